@@ -1,0 +1,17 @@
+// The wildcard grammar (*, ?, [sets] with ! or ^ and ranges, backslash escapes)
+// in three forms: on bytes, on bytes folded through a code-page table, and on
+// NFKC-normalised UTF-16 units. The cores return 1 match, 0 no match, 2 abort
+// (the text ran out at a star with pattern left); the wrappers give 1 or 0.
+#pragma once
+#include <cstdint>
+
+int recmatch(const unsigned char* pattern, const unsigned char* text, int ignoreCase);
+int wildcardMatch(const char* text, const char* pattern, int ignoreCase);
+int hasWildcardChars(const char* pattern);
+int wildcardMatchFoldedCore(const unsigned char* pattern, const unsigned char* text, int ignoreCase,
+                            const unsigned char* table);
+int wildcardMatchFolded(const char* text, const char* pattern, int ignoreCase, int ignoreDiacritics);
+int wildcardMatchWideCore(const char16_t* pattern, const char16_t* text, int ignoreCase,
+                          const uint16_t* table);
+int matchNormalized(const char16_t* text, const char16_t* pattern, int ignoreCase, int ignoreDiacritics);
+int matchUnicode(const char* text, const char* pattern, int ignoreCase, int ignoreDiacritics);

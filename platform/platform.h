@@ -1,0 +1,29 @@
+// The platform interface the common code calls: path normal form, text
+// conversion and console output, display width, and the file-system services.
+// The win32 editions implement it in platform/win32 (over our small Win32
+// layer), the DOS editions in platform/dos32.
+#pragma once
+#include <cstdint>
+
+#include "editions/edition.h"
+
+// Path fix-up and path kinds.
+void vok_fixpath(char* path, unsigned size);
+int isSlash(int c);
+int isServerPath(const char* s);
+int isSharePath(const char* s);
+
+// Text encoding and console output. UTF-16 is held in 16-bit char16_t units.
+// Both conversions return the units/bytes written without the NUL, or -1.
+int utf8ToUtf16(char16_t* out, const char* in, int units);
+int utf16ToUtf8(char* out, const char16_t* in, int bytes);
+void consolePrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Display width: the per-character width the chooser and browser call, the
+// width of a UTF-16 text, and the columns a text takes on the console.
+int vok_wcwidth(int u);
+int vok_wcswidth(const char16_t* s, int n);
+int displayWidth(const char* t);
+
+// The code page used for byte texts (it picks the byte matcher's fold table).
+uint16_t query_con_codepage();
