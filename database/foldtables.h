@@ -15,3 +15,7 @@ extern const unsigned char foldTable8591[256];
 extern const unsigned char foldTable8592[256];
 extern const uint16_t wideFoldIdentity[kWideFoldSize];
 extern const uint16_t wideFoldTable[kWideFoldSize];
+
+// Bit u (u below kWideFoldSize) is set when NFKC leaves unit u as it is wherever
+// it stands; a text made of such units alone is already in NFKC.
+extern const uint64_t nfkcStableBits[(kWideFoldSize + 63) / 64];

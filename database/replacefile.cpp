@@ -1,1 +1,286 @@
-// placeholder: not written yet
+// Safe replacement of a data file. The new content is written to a file of
+// its own in the target's directory (created exclusively, mode 0600, then given
+// the final mode) through a stream whose write function records the system's
+// error, so a full disk is reported with its real cause. commit() checks every
+// step (the stream's error flag, fflush, fclose, fsync, close) and only then
+// renames the new file over the target; any failure removes the new file.
+#include "database/replacefile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace vok {
+namespace {
+
+constexpr int kMaxLinkHops = 40;  // as the kernel's own limit for a path walk
+
+// The directory part of a path with its trailing '/', or "" for a bare name.
+std::string directoryPrefix(const std::string& path) {
+  auto slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Follows a chain of links by hand, for a chain whose last link dangles
+// (realpath cannot resolve it): the result is the name the chain ends at.
+bool followDanglingChain(const std::string& start, std::string* out, int* err) {
+  std::string cur = start;
+  for (int hops = 0; hops < kMaxLinkHops; ++hops) {
+    struct stat st;
+    if (lstat(cur.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      *out = cur;
+      return true;
+    }
+    char link[PATH_MAX];
+    ssize_t n = readlink(cur.c_str(), link, sizeof link - 1);
+    if (n < 0) {
+      *err = errno;
+      return false;
+    }
+    link[n] = '\0';
+    cur = link[0] == '/' ? std::string(link) : directoryPrefix(cur) + link;
+  }
+  *err = ELOOP;
+  return false;
+}
+
+// The mode a newly created file gets: 0666 less the process's umask.
+mode_t newFileMode() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+// Writes all of n bytes to fd, retrying short writes and interruptions.
+bool writeAll(int fd, const char* buffer, size_t n) {
+  while (n > 0) {
+    ssize_t done = write(fd, buffer, n);
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    buffer += done;
+    n -= static_cast<size_t>(done);
+  }
+  return true;
+}
+
+struct StreamCookie {
+  ReplacingFile* owner;
+  int fd;
+};
+
+// The stream's write function: a failure is noted with its errno and makes
+// the stream's error flag set (a short count).
+ssize_t cookieWrite(void* cookie, const char* buffer, size_t n) {
+  auto* c = static_cast<StreamCookie*>(cookie);
+  if (writeAll(c->fd, buffer, n)) return static_cast<ssize_t>(n);
+  c->owner->noteWriteError(errno);
+  return 0;
+}
+
+// The descriptor outlives the stream (it is synced after fclose).
+int cookieClose(void* cookie) {
+  delete static_cast<StreamCookie*>(cookie);
+  return 0;
+}
+
+// Makes a rename durable; a directory that cannot be synced changes nothing.
+void syncDirectory(const std::string& target) {
+  std::string dir = directoryPrefix(target);
+  int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)fsync(fd);
+  close(fd);
+}
+
+}  // namespace
+
+// Resolves the target and opens the new file beside it.
+ReplacingFile::ReplacingFile(const char* target) {
+  if (target == nullptr || *target == '\0') {
+    error_ = target == nullptr ? EINVAL : ENOENT;
+    return;
+  }
+  if (resolveTarget(target)) createBeside();
+}
+
+// Without a commit the target stays as it was.
+ReplacingFile::~ReplacingFile() { discard(); }
+
+// Decides which file is replaced: the path itself, or the end of its links.
+bool ReplacingFile::resolveTarget(const char* path) {
+  struct stat st;
+  target_ = path;
+  if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) {
+    char* resolved = realpath(path, nullptr);
+    if (resolved != nullptr) {
+      target_ = resolved;
+      free(resolved);
+    } else {
+      int err = errno;
+      if (err != ENOENT || !followDanglingChain(path, &target_, &err)) {
+        fail(err);
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// Creates the new file beside the target and opens the stream on it.
+bool ReplacingFile::createBeside() {
+  struct stat st;
+  bool exists = stat(target_.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) {
+    // never put a regular file in place of a directory or a device
+    fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    return false;
+  }
+  std::string name = directoryPrefix(target_) + ".vok-new-XXXXXX";
+  std::vector<char> tmpl(name.begin(), name.end());
+  tmpl.push_back('\0');
+  fd_ = mkostemp(tmpl.data(), O_CLOEXEC);  // O_EXCL, mode 0600
+  if (fd_ < 0) {
+    fail(errno);
+    return false;
+  }
+  temp_ = tmpl.data();
+  if (exists && (st.st_uid != geteuid() || st.st_gid != getegid())) {
+    if (fchown(fd_, st.st_uid, st.st_gid) != 0) {
+      // only root may give a file away: otherwise the new file stays ours
+    }
+  }
+  if (fchmod(fd_, exists ? (st.st_mode & 07777) : newFileMode()) != 0) {
+    fail(errno);
+    return false;
+  }
+  auto* cookie = new StreamCookie{this, fd_};
+  stream_ = fopencookie(cookie, "w", cookie_io_functions_t{nullptr, cookieWrite, nullptr, cookieClose});
+  if (stream_ == nullptr) {
+    int err = errno;
+    delete cookie;
+    fail(err);
+    return false;
+  }
+  return true;
+}
+
+// Keeps the first write failure: later ones are its consequences.
+void ReplacingFile::noteWriteError(int err) {
+  if (writeError_ == 0) writeError_ = err != 0 ? err : EIO;
+}
+
+// Makes the new content durable, then puts it in the target's place.
+bool ReplacingFile::commit() {
+  if (stream_ == nullptr) {
+    if (error_ == 0) error_ = EINVAL;  // committed twice
+    return false;
+  }
+  errno = 0;
+  bool flushed = fflush(stream_) == 0 && !ferror(stream_);
+  int err = writeError_ != 0 ? writeError_ : (errno != 0 ? errno : EIO);
+  FILE* stream = stream_;
+  stream_ = nullptr;
+  if (fclose(stream) != 0 && flushed) {
+    flushed = false;
+    err = writeError_ != 0 ? writeError_ : (errno != 0 ? errno : EIO);
+  }
+  if (!flushed) {
+    fail(err);
+    return false;
+  }
+  int fd = fd_;
+  fd_ = -1;
+  if (fsync(fd) != 0) {
+    err = errno;
+    close(fd);
+    fail(err);
+    return false;
+  }
+  if (close(fd) != 0) {
+    fail(errno);
+    return false;
+  }
+  if (rename(temp_.c_str(), target_.c_str()) != 0) {
+    fail(errno);
+    return false;
+  }
+  temp_.clear();
+  syncDirectory(target_);
+  return true;
+}
+
+// Closes and removes the new file, whatever state it is in.
+void ReplacingFile::discard() {
+  if (stream_ != nullptr) fclose(stream_);
+  stream_ = nullptr;
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  if (!temp_.empty()) unlink(temp_.c_str());
+  temp_.clear();
+}
+
+// Records the first error and drops the new file.
+void ReplacingFile::fail(int err) {
+  if (error_ == 0) error_ = err != 0 ? err : EIO;
+  discard();
+}
+
+}  // namespace vok
+
+namespace {
+
+// The open replacements of the C-like entry, found by their stream.
+std::vector<std::unique_ptr<vok::ReplacingFile>>& openReplacements() {
+  static std::vector<std::unique_ptr<vok::ReplacingFile>> files;
+  return files;
+}
+
+// Takes the replacement that owns stream out of the table (NULL when none).
+std::unique_ptr<vok::ReplacingFile> takeReplacement(FILE* stream) {
+  auto& files = openReplacements();
+  for (auto it = files.begin(); it != files.end(); ++it) {
+    if ((*it)->stream() == stream) {
+      auto file = std::move(*it);
+      files.erase(it);
+      return file;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+// Starts a replacement; the stream stands for it until commit or abandon.
+FILE* replaceFileOpen(const char* target) {
+  auto file = std::make_unique<vok::ReplacingFile>(target);
+  if (!file->ok()) {
+    errno = file->error();
+    return nullptr;
+  }
+  FILE* stream = file->stream();
+  openReplacements().push_back(std::move(file));
+  return stream;
+}
+
+// Commits the replacement that stream belongs to.
+int replaceFileCommit(FILE* stream) {
+  auto file = takeReplacement(stream);
+  if (file == nullptr) {
+    errno = EINVAL;
+    return 0;
+  }
+  if (file->commit()) return 1;
+  errno = file->error();
+  return 0;
+}
+
+// Drops the replacement that stream belongs to; the target is untouched.
+void replaceFileAbandon(FILE* stream) { takeReplacement(stream); }

@@ -1,1 +1,436 @@
-// placeholder: not written yet
+// Wildcard matching. One grammar (*, ?, [sets] with ! or ^ and ranges,
+// backslash escapes) is written once as a template over the character unit and
+// a key policy; the byte matcher, the code-page folded matcher and the wide
+// (UTF-16, NFKC) matcher are its three instances. matchUnicode, the tree-file
+// matcher of the Unicode editions, runs for every line of a tree file, so it
+// takes two shortcuts that give the same results: when text and pattern are
+// both ASCII it runs the wide instance directly on the bytes, and it does not
+// hand the library a text that is already in NFKC.
+#include "database/wildcard.h"
+
+#include <cctype>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <cwctype>
+
+#include "database/foldtables.h"
+#include "editions/edition.h"
+#include "platform/platform.h"
+
+#if defined(VOK_UNICODE)
+#include <uninorm.h>
+#endif
+
+namespace {
+
+constexpr int kNoMatch = 0;
+constexpr int kMatch = 1;
+constexpr int kAbort = 2;  // text ran out at a star: no later start can match either
+
+// Keys of recmatch: bytes compared directly, lowered under ignore case.
+struct ByteKeys {
+  bool ignoreCase;
+
+  unsigned lower(unsigned c) const {
+    return ignoreCase ? static_cast<unsigned char>(std::tolower(static_cast<int>(c))) : c;
+  }
+  // What a set compares its candidates with: the text character's key, and the
+  // candidate value that is sure to equal it (used to skip walking a range).
+  struct Probe {
+    unsigned self;
+    unsigned key;
+  };
+  Probe probe(unsigned c) const { return {c, lower(c)}; }
+  bool candidate(unsigned m, const Probe& x) const { return lower(m) == x.key; }
+  // A pattern character's half of the literal rule, worked out once per star.
+  struct Literal {
+    unsigned key;
+  };
+  Literal literal(unsigned p) const { return {lower(p)}; }
+  bool holds(const Literal& p, unsigned c) const { return p.key == lower(c); }
+  // True when a key is the value itself, so that a range test alone decides.
+  bool exact() const { return !ignoreCase; }
+};
+
+// Keys of the folded byte matcher: bytes through a 256-entry code-page table.
+struct FoldedKeys {
+  bool ignoreCase;
+  const unsigned char* table;
+
+  unsigned lower(unsigned c) const {
+    return ignoreCase ? static_cast<unsigned char>(std::tolower(static_cast<int>(c))) : c;
+  }
+  struct Probe {
+    unsigned self;
+    unsigned key;
+  };
+  // A set compares with the table entry of the lowered text character.
+  Probe probe(unsigned c) const {
+    unsigned x = lower(c);
+    return {x, lower(table[x])};
+  }
+  bool candidate(unsigned m, const Probe& x) const { return lower(table[m]) == x.key; }
+  struct Literal {
+    unsigned key;
+  };
+  Literal literal(unsigned p) const { return {lower(table[p])}; }
+  bool holds(const Literal& p, unsigned c) const { return p.key == lower(table[c]); }
+  bool exact() const { return !ignoreCase && table == foldTableIdentity; }
+};
+
+// Keys of the wide matcher: units through the 592-entry table, but only when
+// both units of a comparison lie in it; towlower under ignore case.
+struct WideKeys {
+  bool ignoreCase;
+  const uint16_t* table;
+
+  static bool inTable(unsigned u) { return u < static_cast<unsigned>(kWideFoldSize); }
+  unsigned lower(unsigned u) const { return ignoreCase ? static_cast<unsigned>(std::towlower(u)) : u; }
+  struct Probe {
+    unsigned self;      // the lowered text unit
+    unsigned tableKey;  // its key through the table (when it lies in the table)
+    unsigned rawKey;    // its key without the table
+  };
+  Probe probe(unsigned c) const {
+    unsigned x = lower(c);
+    return {x, inTable(x) ? lower(table[x]) : 0, lower(x)};
+  }
+  bool candidate(unsigned m, const Probe& x) const {
+    if (inTable(m) && inTable(x.self)) return lower(table[m]) == x.tableKey;
+    return lower(m) == x.rawKey;
+  }
+  struct Literal {
+    bool inTable;
+    unsigned tableKey;
+    unsigned rawKey;
+  };
+  Literal literal(unsigned p) const { return {inTable(p), inTable(p) ? lower(table[p]) : 0, lower(p)}; }
+  bool holds(const Literal& p, unsigned c) const {
+    if (p.inTable && inTable(c)) return p.tableKey == lower(table[c]);
+    return p.rawKey == lower(c);
+  }
+  bool exact() const { return !ignoreCase && table == wideFoldIdentity; }
+};
+
+template <class Unit, class Keys>
+int matchFrom(const Unit* p, const Unit* t, const Keys& keys);
+
+// Whether some candidate from lo to hi (inclusive, none when hi < lo) equals the probed text character.
+template <class Keys>
+bool rangeHolds(unsigned lo, unsigned hi, const typename Keys::Probe& x, const Keys& keys) {
+  if (hi < lo) return false;
+  // The candidate equal to the probe's own value always compares equal.
+  if (x.self >= lo && x.self <= hi) return true;
+  if (keys.exact()) return false;
+  for (unsigned long v = lo; v <= hi; ++v) {
+    if (keys.candidate(static_cast<unsigned>(v), x)) return true;
+  }
+  return false;
+}
+
+// The set opening at p ('['): the position after its ']' when it takes the text character c, else NULL.
+template <class Unit, class Keys>
+const Unit* matchSet(const Unit* p, unsigned c, const Keys& keys) {
+  if (c == 0) return nullptr;
+  const Unit* first = p + 1;
+  const bool negated = *first == '!' || *first == '^';
+  if (negated) ++first;
+  const Unit* close = first;
+  while (*close != ']') {
+    if (*close == 0) return nullptr;  // unterminated set
+    if (*close == '\\' && *++close == 0) return nullptr;
+    ++close;
+  }
+
+  const typename Keys::Probe x = keys.probe(c);
+  bool found = false;
+  bool literal = *first == '-';  // a leading '-' is an ordinary member
+  const Unit* rangeStart = nullptr;
+  for (const Unit* m = first; m < close && !found; ++m) {
+    if (!literal && *m == '\\') {
+      literal = true;
+      continue;
+    }
+    if (!literal && *m == '-') {
+      rangeStart = m - 1;
+      continue;
+    }
+    if (m[1] != '-') {  // else m only opens a coming range
+      const unsigned lo = rangeStart ? static_cast<unsigned>(*rangeStart) : static_cast<unsigned>(*m);
+      found = rangeHolds(lo, static_cast<unsigned>(*m), x, keys);
+    }
+    literal = false;
+    rangeStart = nullptr;
+  }
+  return found != negated ? close + 1 : nullptr;
+}
+
+// Whether the text character c equals the ordinary pattern character p. Equal
+// characters have equal keys, which saves working the keys out.
+template <class Keys>
+bool literalHolds(unsigned p, unsigned c, const Keys& keys) {
+  return c != 0 && (p == c || keys.holds(keys.literal(p), c));
+}
+
+// Whether c is a pattern character with a meaning of its own.
+bool isSpecial(unsigned c) { return c == 0 || c == '*' || c == '?' || c == '[' || c == '\\'; }
+
+// A star at the pattern position before rest: try rest at every text position that is not the end.
+template <class Unit, class Keys>
+int matchStar(const Unit* rest, const Unit* t, const Keys& keys) {
+  if (*rest == 0) return kMatch;
+  if (*t == 0) return kAbort;
+  if (!isSpecial(*rest)) {
+    // The common case of an ordinary character after the star: its key is
+    // worked out once, and positions it does not match are passed over.
+    const unsigned first = *rest;
+    const typename Keys::Literal key = keys.literal(first);
+    for (; *t != 0; ++t) {
+      if (*t != first && !keys.holds(key, *t)) continue;
+      const int r = matchFrom(rest + 1, t + 1, keys);
+      if (r != kNoMatch) return r;
+    }
+    return kAbort;
+  }
+  for (; *t != 0; ++t) {
+    const int r = matchFrom(rest, t, keys);
+    if (r != kNoMatch) return r;
+  }
+  return kAbort;
+}
+
+// The grammar: pattern p against text t, giving 1, 0 or 2.
+template <class Unit, class Keys>
+int matchFrom(const Unit* p, const Unit* t, const Keys& keys) {
+  for (;;) {
+    unsigned pc = *p;
+    switch (pc) {
+      case 0: return *t == 0 ? kMatch : kNoMatch;
+      case '?':
+        if (*t == 0) return kNoMatch;
+        break;
+      case '*': return matchStar(p + 1, t, keys);
+      case '[': {
+        const Unit* after = matchSet(p, *t, keys);
+        if (after == nullptr) return kNoMatch;
+        p = after;
+        ++t;
+        continue;
+      }
+      case '\\':
+        if (p[1] == 0) return kNoMatch;
+        pc = *++p;
+        [[fallthrough]];
+      default:
+        if (!literalHolds(pc, *t, keys)) return kNoMatch;
+        break;
+    }
+    ++p;
+    ++t;
+  }
+}
+
+}  // namespace
+
+// Byte matcher: 1, 0 or 2.
+int recmatch(const unsigned char* pattern, const unsigned char* text, int ignoreCase) {
+  if (pattern == nullptr || text == nullptr) return kNoMatch;
+  return matchFrom(pattern, text, ByteKeys{ignoreCase != 0});
+}
+
+// Byte matcher with the text first, giving 1 for a match and 0 otherwise.
+int wildcardMatch(const char* text, const char* pattern, int ignoreCase) {
+  return recmatch(reinterpret_cast<const unsigned char*>(pattern),
+                  reinterpret_cast<const unsigned char*>(text), ignoreCase) == kMatch;
+}
+
+// Whether the pattern holds an unescaped '*', '?' or '['.
+int hasWildcardChars(const char* pattern) {
+  if (pattern == nullptr) return 0;
+  for (const char* p = pattern; *p != 0; ++p) {
+    if (*p == '\\') {
+      if (p[1] == 0) return 0;  // a trailing backslash is an ordinary character
+      ++p;
+    } else if (*p == '*' || *p == '?' || *p == '[') {
+      return 1;
+    }
+  }
+  return 0;
+}
+
+// Folded byte matcher through a 256-entry table: 1, 0 or 2.
+int wildcardMatchFoldedCore(const unsigned char* pattern, const unsigned char* text, int ignoreCase,
+                            const unsigned char* table) {
+  if (pattern == nullptr || text == nullptr) return kNoMatch;
+  return matchFrom(pattern, text, FoldedKeys{ignoreCase != 0, table ? table : foldTableIdentity});
+}
+
+// The fold table for a code page number.
+const unsigned char* foldTableForCodePage(unsigned codePage) {
+  switch (codePage & 0xFFFFu) {
+    case 437: return foldTable437;
+    case 850: return foldTable850;
+    case 852: return foldTable852;
+    case 1250: return foldTable1250;
+    case 1252: return foldTable1252;
+    case 8591: return foldTable8591;
+    case 8592: return foldTable8592;
+    default: return foldTableIdentity;
+  }
+}
+
+// Folded byte matcher with the table of the current code page under ignore diacritics.
+int wildcardMatchFolded(const char* text, const char* pattern, int ignoreCase, int ignoreDiacritics) {
+  // The code page is asked on every call, not cached.
+  const unsigned char* table =
+      ignoreDiacritics != 0 ? foldTableForCodePage(query_con_codepage()) : foldTableIdentity;
+  return wildcardMatchFoldedCore(reinterpret_cast<const unsigned char*>(pattern),
+                                 reinterpret_cast<const unsigned char*>(text), ignoreCase, table) == kMatch;
+}
+
+// Wide matcher on UTF-16 units through a 592-entry table: 1, 0 or 2.
+int wildcardMatchWideCore(const char16_t* pattern, const char16_t* text, int ignoreCase,
+                          const uint16_t* table) {
+  if (pattern == nullptr || text == nullptr) return kNoMatch;
+  return matchFrom(pattern, text, WideKeys{ignoreCase != 0, table ? table : wideFoldIdentity});
+}
+
+#if defined(VOK_UNICODE)
+
+namespace {
+
+// The UTF-16 forms of text and pattern and their NFKC forms; every call overwrites them.
+char16_t textUnits[DD_MAXPATH];
+char16_t patternUnits[DD_MAXPATH];
+char16_t textNfkc[DD_MAXPATH];
+char16_t patternNfkc[DD_MAXPATH];
+
+// Length of s when every byte of it is ASCII, else -1. The library's strlen
+// finds the end; the high bits are then gathered eight bytes at a time.
+std::ptrdiff_t asciiLength(const char* s) {
+  const std::size_t n = std::strlen(s);
+  uint64_t high = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, s + i, 8);
+    high |= word;
+  }
+  for (; i < n; ++i) high |= static_cast<unsigned char>(s[i]);
+  return (high & 0x8080808080808080ULL) != 0 ? -1 : static_cast<std::ptrdiff_t>(n);
+}
+
+// The longest text (in UTF-16 units, without its NUL) that matchUnicode takes.
+constexpr std::ptrdiff_t kMaxUnits = DD_MAXPATH - 1;
+
+// Whether NFKC leaves the text as it is: every unit is one that stays itself
+// wherever it stands (the quick check of the Unicode normalisation forms).
+bool alreadyNfkc(const char16_t* s, std::size_t length) {
+  for (std::size_t i = 0; i < length; ++i) {
+    const unsigned u = s[i];
+    if (u >= static_cast<unsigned>(kWideFoldSize) || ((nfkcStableBits[u >> 6] >> (u & 63)) & 1) == 0)
+      return false;
+  }
+  return true;
+}
+
+// Whether a normalisation may be skipped for a text that is already in NFKC.
+enum class Shortcut { allowed, never };
+
+// The NFKC form of a NUL-terminated text: the text itself when it is already
+// normalised, else the library's result in the given static buffer when it
+// fits, or in memory the library allocated, which this releases.
+class Nfkc {
+ public:
+  Nfkc(const char16_t* units, std::size_t length, char16_t* buffer, Shortcut shortcut) {
+    if (shortcut == Shortcut::allowed && alreadyNfkc(units, length)) {
+      result_ = units;
+      return;
+    }
+    std::size_t resultLength = DD_MAXPATH;
+    // The NUL goes through too, so that the result ends with one.
+    uint16_t* r = u16_normalize(UNINORM_NFKC, reinterpret_cast<const uint16_t*>(units), length + 1,
+                                reinterpret_cast<uint16_t*>(buffer), &resultLength);
+    result_ = reinterpret_cast<const char16_t*>(r);
+    if (r != nullptr && r != reinterpret_cast<uint16_t*>(buffer)) allocated_ = r;
+  }
+  ~Nfkc() { std::free(allocated_); }
+  Nfkc(const Nfkc&) = delete;
+  Nfkc& operator=(const Nfkc&) = delete;
+  const char16_t* get() const { return result_; }
+
+ private:
+  const char16_t* result_ = nullptr;
+  void* allocated_ = nullptr;
+};
+
+// Number of units before the NUL.
+std::size_t unitLength(const char16_t* s) {
+  std::size_t n = 0;
+  while (s[n] != 0) ++n;
+  return n;
+}
+
+// Normalises text and pattern of known lengths and matches them.
+int matchNormalizedLengths(const char16_t* text, std::size_t textLength, const char16_t* pattern,
+                           std::size_t patternLength, int ignoreCase, int ignoreDiacritics,
+                           Shortcut shortcut) {
+  const Nfkc normText(text, textLength, textNfkc, shortcut);
+  if (normText.get() == nullptr) return 0;
+  const Nfkc normPattern(pattern, patternLength, patternNfkc, shortcut);
+  if (normPattern.get() == nullptr) return 0;
+  const uint16_t* table = ignoreDiacritics != 0 ? wideFoldTable : wideFoldIdentity;
+  return wildcardMatchWideCore(normPattern.get(), normText.get(), ignoreCase, table) == kMatch;
+}
+
+// Converts both to UTF-16 (both always), then normalises and matches.
+int matchConverted(const char* text, const char* pattern, int ignoreCase, int ignoreDiacritics,
+                   Shortcut shortcut) {
+  if (text == nullptr || pattern == nullptr) return 0;
+  const int textLength = utf8ToUtf16(textUnits, text, DD_MAXPATH);
+  const int patternLength = utf8ToUtf16(patternUnits, pattern, DD_MAXPATH);
+  if (textLength < 0 || patternLength < 0) return 0;
+  return matchNormalizedLengths(textUnits, static_cast<std::size_t>(textLength), patternUnits,
+                                static_cast<std::size_t>(patternLength), ignoreCase, ignoreDiacritics,
+                                shortcut);
+}
+
+}  // namespace
+
+// Wide matcher over the NFKC forms of text and pattern: 1 or 0.
+int matchNormalized(const char16_t* text, const char16_t* pattern, int ignoreCase, int ignoreDiacritics) {
+  if (text == nullptr || pattern == nullptr) return 0;
+  return matchNormalizedLengths(text, unitLength(text), pattern, unitLength(pattern), ignoreCase,
+                                ignoreDiacritics, Shortcut::allowed);
+}
+
+// matchUnicode the long way: convert both, normalise both through the library, match.
+int matchUnicodeGeneral(const char* text, const char* pattern, int ignoreCase, int ignoreDiacritics) {
+  return matchConverted(text, pattern, ignoreCase, ignoreDiacritics, Shortcut::never);
+}
+
+// matchUnicode when both are ASCII, else -1. ASCII converts unit for unit and
+// NFKC leaves it as it is, so the wide grammar runs on the bytes themselves,
+// with the wide keys and table: the result is that of the long way.
+int matchUnicodeAscii(const char* text, const char* pattern, int ignoreCase, int ignoreDiacritics) {
+  if (text == nullptr || pattern == nullptr) return 0;
+  const std::ptrdiff_t textLength = asciiLength(text);
+  if (textLength < 0) return -1;
+  const std::ptrdiff_t patternLength = asciiLength(pattern);
+  if (patternLength < 0) return -1;
+  if (textLength > kMaxUnits || patternLength > kMaxUnits) return 0;  // would not fit the UTF-16 buffers
+  const WideKeys keys{ignoreCase != 0, ignoreDiacritics != 0 ? wideFoldTable : wideFoldIdentity};
+  return matchFrom(reinterpret_cast<const unsigned char*>(pattern),
+                   reinterpret_cast<const unsigned char*>(text), keys) == kMatch;
+}
+
+// UTF-8 text against UTF-8 pattern through NFKC and the wide table: 1 or 0.
+// Texts that are already in NFKC (all ASCII ones, most Latin ones) skip the library.
+int matchUnicode(const char* text, const char* pattern, int ignoreCase, int ignoreDiacritics) {
+  const int quick = matchUnicodeAscii(text, pattern, ignoreCase, ignoreDiacritics);
+  if (quick >= 0) return quick;
+  return matchConverted(text, pattern, ignoreCase, ignoreDiacritics, Shortcut::allowed);
+}
+
+#endif

@@ -15,3 +15,16 @@ int wildcardMatchWideCore(const char16_t* pattern, const char16_t* text, int ign
                           const uint16_t* table);
 int matchNormalized(const char16_t* text, const char16_t* pattern, int ignoreCase, int ignoreDiacritics);
 int matchUnicode(const char* text, const char* pattern, int ignoreCase, int ignoreDiacritics);
+
+// The fold table of the folded byte matcher for a code page number (compared by
+// its low 16 bits); the identity table for a number it has no table for.
+const unsigned char* foldTableForCodePage(unsigned codePage);
+
+// The two roads of matchUnicode, for tests and benchmarks: the general one
+// (UTF-16, NFKC through the library every time, wide core), and the one for
+// ASCII text and pattern, which gives -1 when either is not ASCII and
+// otherwise the general road's result. matchUnicode itself takes the ASCII
+// road when it can, and otherwise the general road with the library skipped
+// for a text that is already in NFKC.
+int matchUnicodeGeneral(const char* text, const char* pattern, int ignoreCase, int ignoreDiacritics);
+int matchUnicodeAscii(const char* text, const char* pattern, int ignoreCase, int ignoreDiacritics);

@@ -1,1 +1,482 @@
-// placeholder: not written yet
+// File, directory and drive services of the Win32 layer over POSIX, in the
+// host model that files.h describes.
+#include "platform/win32/shim/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kDriveC = 3;  // drive numbers count from 1 for A
+constexpr unsigned long kDriveMask = 1ul << (kDriveC - 1);
+constexpr char16_t kEscapeBase = 0xDC00;  // a stray byte b stands as U+DC00 + b
+
+// The errno each error code last came from here, so that a code's text is
+// the host's own text for what happened (several errno values share one
+// Win32 number, and unknown ones all give ERROR_INVALID_FUNCTION).
+std::map<DWORD, int> errnoBehindCode;
+
+// Sets errno and the last error for a host failure.
+void failWithErrno(int err) {
+  DWORD code = win32ErrorFromErrno(err);
+  errno = err;
+  errnoBehindCode[code] = err;
+  SetLastError(code);
+}
+
+// Sets errno and a last error of the host model's own (drives, servers).
+void failWith(DWORD code, int err) {
+  errno = err;
+  errnoBehindCode[code] = err;
+  SetLastError(code);
+}
+
+// The errno that stands for a code that was not set from an errno here.
+int errnoOfCode(DWORD code) {
+  switch (code) {
+    case ERROR_SUCCESS: return 0;
+    case ERROR_INVALID_FUNCTION: return ENOSYS;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_NO_MORE_FILES:
+    case ERROR_BAD_NETPATH: return ENOENT;
+    case ERROR_ACCESS_DENIED: return EACCES;
+    case ERROR_INVALID_HANDLE: return EBADF;
+    case ERROR_NOT_ENOUGH_MEMORY: return ENOMEM;
+    case ERROR_INVALID_DRIVE: return ENODEV;
+    case ERROR_CURRENT_DIRECTORY:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_BUSY: return EBUSY;
+    case ERROR_WRITE_PROTECT: return EROFS;
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_DISK_FULL: return ENOSPC;
+    case ERROR_NOT_SUPPORTED: return ENOTSUP;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return EEXIST;
+    case ERROR_INVALID_PARAMETER:
+    case ERROR_INVALID_NAME:
+    case ERROR_INVALID_FLAGS: return EINVAL;
+    case ERROR_INSUFFICIENT_BUFFER: return ERANGE;
+    case ERROR_DIR_NOT_EMPTY: return ENOTEMPTY;
+    case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
+    case ERROR_DIRECTORY: return ENOTDIR;
+    case ERROR_NO_UNICODE_TRANSLATION: return EILSEQ;
+    case ERROR_CANT_RESOLVE_FILENAME: return ELOOP;
+    default: return -1;
+  }
+}
+
+// Length of the valid UTF-8 sequence at s (its code point in cp), or 0 when
+// the byte at s does not begin one.
+size_t utf8Sequence(const unsigned char* s, char32_t& cp) {
+  unsigned char b = s[0];
+  if (b < 0x80) {
+    cp = b;
+    return 1;
+  }
+  size_t need;
+  unsigned char lo = 0x80, hi = 0xBF;  // bounds of the second byte
+  if (b >= 0xC2 && b <= 0xDF) {
+    need = 1, cp = b & 0x1F;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    need = 2, cp = b & 0x0F;
+    if (b == 0xE0) lo = 0xA0;
+    if (b == 0xED) hi = 0x9F;  // no encoded surrogates
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    need = 3, cp = b & 0x07;
+    if (b == 0xF0) lo = 0x90;
+    if (b == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  for (size_t i = 1; i <= need; ++i) {
+    unsigned char c = s[i];  // a NUL ends the text and fails the test below
+    if (c < (i == 1 ? lo : 0x80) || c > (i == 1 ? hi : 0xBF)) return 0;
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  return need + 1;
+}
+
+// A host name or path in UTF-16, stray bytes escaped.
+std::u16string wideOfHost(const char* host) {
+  std::u16string out;
+  const unsigned char* s = reinterpret_cast<const unsigned char*>(host);
+  while (*s) {
+    char32_t cp;
+    size_t n = utf8Sequence(s, cp);
+    if (n == 0) {
+      out.push_back(static_cast<char16_t>(kEscapeBase + *s));
+      ++s;
+      continue;
+    }
+    s += n;
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp));
+    }
+  }
+  return out;
+}
+
+// Appends the UTF-8 form of code point cp.
+void putUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+// The host bytes of a UTF-16 text; false for a surrogate that is neither
+// paired nor an escaped byte.
+bool hostOfWide(const WCHAR* in, std::string& out) {
+  for (const WCHAR* p = in; *p; ++p) {
+    char32_t u = *p;
+    if (u >= 0xD800 && u <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
+      putUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (p[1] - 0xDC00));
+      ++p;
+    } else if (u >= kEscapeBase + 0x80 && u <= kEscapeBase + 0xFF) {
+      out.push_back(static_cast<char>(u - kEscapeBase));
+    } else if (u >= 0xD800 && u <= 0xDFFF) {
+      return false;
+    } else {
+      putUtf8(out, u);
+    }
+  }
+  return true;
+}
+
+bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The host path a Win32 path names; false after setting the error when it
+// names nothing on this host (another drive, a server, a bad text).
+bool hostPath(const WCHAR* path, std::string& out) {
+  if (path == nullptr) {
+    failWith(ERROR_INVALID_PARAMETER, EINVAL);
+    return false;
+  }
+  std::string bytes;
+  if (!hostOfWide(path, bytes)) {
+    failWith(ERROR_NO_UNICODE_TRANSLATION, EILSEQ);
+    return false;
+  }
+  for (char& c : bytes) {
+    if (c == '\\') c = '/';
+  }
+  if (bytes.size() >= 2 && isAsciiLetter(bytes[0]) && bytes[1] == ':') {
+    if (bytes[0] != 'c' && bytes[0] != 'C') {
+      failWith(ERROR_PATH_NOT_FOUND, ENOENT);
+      return false;
+    }
+    out = bytes.size() == 2 ? "." : bytes.substr(2);
+    return true;
+  }
+  if (bytes.size() >= 2 && bytes[0] == '/' && bytes[1] == '/') {
+    failWith(ERROR_BAD_NETPATH, ENOENT);
+    return false;
+  }
+  out = bytes;
+  return true;
+}
+
+// ASCII letters folded to lower case, as the search compares names.
+char16_t foldUnit(char16_t u) { return (u >= 'A' && u <= 'Z') ? static_cast<char16_t>(u - 'A' + 'a') : u; }
+
+// Wildcard match of a name against a search pattern ('*' any run, '?' one unit).
+bool nameMatches(const char16_t* name, const char16_t* pat) {
+  const char16_t* starPat = nullptr;
+  const char16_t* starName = nullptr;
+  while (*name) {
+    if (*pat == u'*') {
+      starPat = ++pat;
+      starName = name;
+    } else if (*pat == u'?' || (*pat && foldUnit(*pat) == foldUnit(*name))) {
+      ++pat, ++name;
+    } else if (starPat) {
+      pat = starPat;
+      name = ++starName;
+    } else {
+      return false;
+    }
+  }
+  while (*pat == u'*') ++pat;
+  return *pat == 0;
+}
+
+// True when name is one the search pattern asks for; a pattern ending in
+// ".*" also takes names without a dot, so "*.*" lists every entry.
+bool patternTakes(const std::u16string& pattern, const char16_t* name) {
+  if (nameMatches(name, pattern.c_str())) return true;
+  size_t n = pattern.size();
+  if (n >= 2 && pattern[n - 2] == u'.' && pattern[n - 1] == u'*') {
+    return nameMatches(name, pattern.substr(0, n - 2).c_str());
+  }
+  return false;
+}
+
+struct DirCloser {
+  void operator()(DIR* d) const { closedir(d); }
+};
+
+// One open search: the directory being read and the name pattern.
+struct Search {
+  std::unique_ptr<DIR, DirCloser> dir;
+  std::u16string pattern;
+};
+
+std::map<intptr_t, std::unique_ptr<Search>> searches;
+intptr_t nextHandle = 1;
+
+// Fills the find data of one entry (not followed when it is a link); false
+// when the entry is gone or its name does not fit.
+bool describeEntry(DIR* dir, const char* hostName, const std::u16string& wide, _wfinddata_t* info) {
+  if (wide.size() >= sizeof info->name / sizeof info->name[0]) return false;
+  struct stat st;
+  if (fstatat(dirfd(dir), hostName, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  unsigned attrib = 0;
+  uint64_t size = 0;
+  if (S_ISLNK(st.st_mode)) {
+    attrib = FILE_ATTRIBUTE_REPARSE_POINT;
+  } else if (S_ISDIR(st.st_mode)) {
+    attrib = FILE_ATTRIBUTE_DIRECTORY;
+  } else {
+    attrib = S_ISREG(st.st_mode) ? FILE_ATTRIBUTE_ARCHIVE : FILE_ATTRIBUTE_SYSTEM;
+    size = static_cast<uint64_t>(st.st_size);
+  }
+  if ((st.st_mode & S_IWUSR) == 0) attrib |= FILE_ATTRIBUTE_READONLY;
+  info->attrib = attrib;
+  info->time_create = st.st_ctim.tv_sec;
+  info->time_access = st.st_atim.tv_sec;
+  info->time_write = st.st_mtim.tv_sec;
+  info->size = size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(size);
+  std::memcpy(info->name, wide.c_str(), (wide.size() + 1) * sizeof(char16_t));
+  return true;
+}
+
+// Reads on to the next entry the search asks for: true with info filled.
+bool nextMatch(Search& search, _wfinddata_t* info) {
+  errno = 0;
+  while (struct dirent* entry = readdir(search.dir.get())) {
+    std::u16string wide = wideOfHost(entry->d_name);
+    if (patternTakes(search.pattern, wide.c_str()) &&
+        describeEntry(search.dir.get(), entry->d_name, wide, info)) {
+      return true;
+    }
+    errno = 0;
+  }
+  return false;
+}
+
+// A filespec cut into its directory part (up to its last separator, or
+// "." when it has none) and the name pattern after it.
+struct SearchPlace {
+  std::u16string dir;
+  std::u16string pattern;
+};
+
+SearchPlace splitFilespec(const std::u16string& filespec) {
+  size_t cut = filespec.find_last_of(u"/\\");
+  if (cut == std::u16string::npos && filespec.size() >= 2 && filespec[1] == u':') cut = 1;
+  if (cut == std::u16string::npos) return SearchPlace{std::u16string(1, u'.'), filespec};
+  return SearchPlace{filespec.substr(0, cut + 1), filespec.substr(cut + 1)};
+}
+
+}  // namespace
+
+intptr_t _wfindfirst(const WCHAR* filespec, _wfinddata_t* fileinfo) {
+  if (filespec == nullptr || fileinfo == nullptr) {
+    failWith(ERROR_INVALID_PARAMETER, EINVAL);
+    return -1;
+  }
+  SearchPlace place = splitFilespec(filespec);
+  std::string dir;
+  if (!hostPath(place.dir.c_str(), dir)) return -1;
+  auto search = std::make_unique<Search>();
+  search->dir.reset(opendir(dir.c_str()));
+  if (!search->dir) {
+    failWithErrno(errno);
+    return -1;
+  }
+  search->pattern = place.pattern;
+  if (!nextMatch(*search, fileinfo)) {
+    failWithErrno(errno != 0 ? errno : ENOENT);
+    return -1;
+  }
+  intptr_t handle = nextHandle++;
+  searches[handle] = std::move(search);
+  return handle;
+}
+
+int _wfindnext(intptr_t handle, _wfinddata_t* fileinfo) {
+  auto it = searches.find(handle);
+  if (it == searches.end() || fileinfo == nullptr) {
+    failWith(ERROR_INVALID_PARAMETER, EINVAL);
+    return -1;
+  }
+  if (!nextMatch(*it->second, fileinfo)) {
+    failWithErrno(errno != 0 ? errno : ENOENT);
+    return -1;
+  }
+  return 0;
+}
+
+int _findclose(intptr_t handle) {
+  if (searches.erase(handle) == 0) {
+    failWith(ERROR_INVALID_PARAMETER, EINVAL);
+    return -1;
+  }
+  return 0;
+}
+
+int _wstat(const WCHAR* path, struct _stat* buffer) {
+  std::string host;
+  if (buffer == nullptr) {
+    failWith(ERROR_INVALID_PARAMETER, EINVAL);
+    return -1;
+  }
+  if (!hostPath(path, host)) return -1;
+  struct stat st;
+  if (stat(host.c_str(), &st) != 0) {
+    failWithErrno(errno);
+    return -1;
+  }
+  buffer->st_dev = static_cast<uint32_t>(st.st_dev);
+  buffer->st_ino = st.st_ino;
+  buffer->st_mode = static_cast<unsigned short>(st.st_mode & 0xFFFF);
+  buffer->st_nlink = static_cast<short>(st.st_nlink);
+  buffer->st_uid = static_cast<short>(st.st_uid);
+  buffer->st_gid = static_cast<short>(st.st_gid);
+  buffer->st_rdev = static_cast<uint32_t>(st.st_rdev);
+  buffer->st_size = st.st_size;
+  buffer->st_atime = st.st_atim.tv_sec;
+  buffer->st_mtime = st.st_mtim.tv_sec;
+  buffer->st_ctime = st.st_ctim.tv_sec;
+  return 0;
+}
+
+int _wremove(const WCHAR* path) {
+  std::string host;
+  if (!hostPath(path, host)) return -1;
+  if (unlink(host.c_str()) != 0) {
+    failWithErrno(errno);
+    return -1;
+  }
+  return 0;
+}
+
+int _getdrive() { return kDriveC; }
+
+int _chdrive(int drive) {
+  if (drive == kDriveC) return 0;
+  failWith(ERROR_INVALID_DRIVE, ENODEV);
+  errno = EACCES;  // the run time's errno; the drive's text is that of ENODEV
+  return -1;
+}
+
+unsigned long _getdrives() { return kDriveMask; }
+
+BOOL SetCurrentDirectoryW(LPCWSTR lpPathName) {
+  std::string host;
+  if (!hostPath(lpPathName, host)) return FALSE;
+  if (chdir(host.c_str()) != 0) {
+    failWithErrno(errno);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES) {
+  std::string host;
+  if (!hostPath(lpPathName, host)) return FALSE;
+  if (mkdir(host.c_str(), 0777) != 0) {
+    failWithErrno(errno);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL RemoveDirectoryW(LPCWSTR lpPathName) {
+  std::string host;
+  if (!hostPath(lpPathName, host)) return FALSE;
+  if (rmdir(host.c_str()) != 0) {
+    failWithErrno(errno);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+DWORD GetCurrentDirectoryW(DWORD nBufferLength, LPWSTR lpBuffer) {
+  std::vector<char> host(PATH_MAX);
+  while (getcwd(host.data(), host.size()) == nullptr) {
+    if (errno != ERANGE) {
+      failWithErrno(errno);
+      return 0;
+    }
+    host.resize(host.size() * 2);
+  }
+  std::u16string wide = wideOfHost(host.data());
+  DWORD needed = static_cast<DWORD>(wide.size() + 1);
+  if (lpBuffer == nullptr || nBufferLength < needed) return needed;
+  std::memcpy(lpBuffer, wide.c_str(), needed * sizeof(char16_t));
+  return needed - 1;
+}
+
+DWORD FormatMessageA(DWORD dwFlags, const void*, DWORD dwMessageId, DWORD, LPSTR lpBuffer, DWORD nSize,
+                     va_list*) {
+  if ((dwFlags & FORMAT_MESSAGE_FROM_SYSTEM) == 0 || lpBuffer == nullptr) {
+    failWith(ERROR_INVALID_PARAMETER, EINVAL);
+    return 0;
+  }
+  auto behind = errnoBehindCode.find(dwMessageId);
+  int err = behind != errnoBehindCode.end() ? behind->second : errnoOfCode(dwMessageId);
+  if (err < 0) {
+    failWith(ERROR_MR_MID_NOT_FOUND, EINVAL);
+    return 0;
+  }
+  const char* text = std::strerror(err);
+  size_t length = std::strlen(text);
+  if (dwFlags & FORMAT_MESSAGE_ALLOCATE_BUFFER) {
+    char* copy = static_cast<char*>(std::malloc(length + 1));
+    if (copy == nullptr) {
+      failWith(ERROR_NOT_ENOUGH_MEMORY, ENOMEM);
+      return 0;
+    }
+    std::memcpy(copy, text, length + 1);
+    *reinterpret_cast<char**>(lpBuffer) = copy;
+  } else {
+    if (nSize < length + 1) {
+      failWith(ERROR_INSUFFICIENT_BUFFER, ERANGE);
+      return 0;
+    }
+    std::memcpy(lpBuffer, text, length + 1);
+  }
+  return static_cast<DWORD>(length);
+}
+
+HLOCAL LocalFree(HLOCAL hMem) {
+  std::free(hMem);
+  return nullptr;
+}

@@ -1,0 +1,4 @@
+// Number input from standard input for the numbered choosers.
+#pragma once
+
+int askNumber();
