@@ -1,1 +1,640 @@
-// placeholder: not written yet
+// The tree-file search: every line of a tree file that a pattern names goes to
+// the perfect or the wild match list, after the ban, duplicate and filter tests;
+// the alias-file search; the splitting of the ;-separated environment lists.
+//
+// The look-up decides how fast the program answers, so it avoids work that
+// cannot change a result. Byte tree files are read in large blocks, with the
+// line cutting of vok_getline. In the Unicode editions a text that is ASCII is
+// matched without its UTF-16 conversion and NFKC normalisation (both leave
+// ASCII as it is), against patterns normalised once per call, and a line whose
+// last component cannot begin like the pattern is passed over before it is
+// copied. The duplicate test uses a hash index of the target list. The direct
+// form (setReferencePath) gives the same lists; the tests compare the two.
+#include "database/treefile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "containers/i18n.h"
+#include "database/listfile.h"
+#include "database/wildcard.h"
+#include "platform/platform.h"
+
+#if defined(VOK_UNICODE)
+#include <uninorm.h>
+
+#include <cstdlib>
+
+#include "database/foldtables.h"
+#endif
+
+namespace {
+
+constexpr int kLineMax = DD_MAXPATH - 1;     // characters of a line
+constexpr int kPatternMax = DD_MAXPATH - 3;  // leaves room for the stars of the path pattern
+constexpr int kItemMax = DD_MAXPATH - 3;     // one item of an environment list
+constexpr int kAliasWordMax = 255;
+constexpr size_t kBlockSize = 256 * 1024;
+
+bool referencePath = false;
+
+struct FileCloser {
+  void operator()(FILE* f) const { fclose(f); }
+};
+using File = std::unique_ptr<FILE, FileCloser>;
+
+// The matcher of tree-file lines: NFKC matching in the Unicode editions, the
+// code-page folding byte matcher in the byte-text editions.
+int matchTreeLine(const char* text, const char* pattern, int ignoreCase, int ignoreDiacritics) {
+#if defined(VOK_UNICODE)
+  return matchUnicode(text, pattern, ignoreCase, ignoreDiacritics);
+#else
+  return wildcardMatchFolded(text, pattern, ignoreCase, ignoreDiacritics);
+#endif
+}
+
+// Reports a line cut at the line limit, as vok_getline does.
+void reportLongLine() {
+  fprintf(stderr, _("Vok: error: line too long in vok_getline() ( > %d). Fix: increase DD_MAXPATH.\n"),
+          kLineMax);
+}
+
+// Letter-case folding of one byte, the comparison of the platform's _stricmp.
+inline int foldByte(unsigned char c) { return tolower(c); }
+
+// Equality of two texts ignoring letter case.
+bool sameNoCase(const char* a, const char* b) {
+  const unsigned char* x = reinterpret_cast<const unsigned char*>(a);
+  const unsigned char* y = reinterpret_cast<const unsigned char*>(b);
+  for (;; ++x, ++y) {
+    if (foldByte(*x) != foldByte(*y)) return false;
+    if (*x == 0) return true;
+  }
+}
+
+// A hash index over the texts of a list under sameNoCase, so that the
+// duplicate test of a candidate does not walk a list of many thousand matches.
+// It is filled from the list on first use and told about every text added.
+class CaselessIndex {
+ public:
+  explicit CaselessIndex(nameset list) : list_(list) {}
+
+  // listHasNoCase(t, list).
+  bool contains(const char* t) {
+    if (!built_) build();
+    for (size_t i = hash(t) & mask(); slots_[i]; i = (i + 1) & mask()) {
+      if (same(slots_[i], t)) return true;
+    }
+    return false;
+  }
+
+  // Records a text just appended to the list.
+  void add(const char* t) {
+    if (built_) insert(t);
+  }
+
+ private:
+  size_t mask() const { return slots_.size() - 1; }
+
+  // sameNoCase through the folding table.
+  bool same(const char* a, const char* b) const {
+    const unsigned char* x = reinterpret_cast<const unsigned char*>(a);
+    const unsigned char* y = reinterpret_cast<const unsigned char*>(b);
+    for (;; ++x, ++y) {
+      if (fold_[*x] != fold_[*y]) return false;
+      if (*x == 0) return true;
+    }
+  }
+
+  size_t hash(const char* t) const {
+    size_t h = 1469598103934665603ull;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(t); *p; ++p) {
+      h = (h ^ fold_[*p]) * 1099511628211ull;
+    }
+    return h;
+  }
+
+  void build() {
+    built_ = true;
+    for (int c = 0; c < 256; ++c)
+      fold_[c] = static_cast<unsigned char>(foldByte(static_cast<unsigned char>(c)));
+    slots_.assign(64, nullptr);
+    unsigned n = namesetCount(list_);
+    for (unsigned i = 0; i < n; ++i) {
+      if (const char* t = namesetAt(i, list_)) insert(t);
+    }
+  }
+
+  void insert(const char* t) {
+    if ((used_ + 1) * 2 > slots_.size()) grow();
+    size_t i = hash(t) & mask();
+    while (slots_[i]) i = (i + 1) & mask();
+    slots_[i] = t;
+    ++used_;
+  }
+
+  void grow() {
+    std::vector<const char*> old(slots_.size() * 2, nullptr);
+    old.swap(slots_);
+    used_ = 0;
+    for (const char* t : old) {
+      if (t) insert(t);
+    }
+  }
+
+  nameset list_;
+  bool built_ = false;
+  unsigned char fold_[256];
+  std::vector<const char*> slots_;
+  size_t used_ = 0;
+};
+
+// One pattern of a look-up, ready to be matched against many texts.
+class LinePattern {
+ public:
+  LinePattern(const char* pattern, int ignoreCase, int ignoreDiacritics)
+      : pattern_(pattern), ignoreCase_(ignoreCase), ignoreDiacritics_(ignoreDiacritics) {
+#if defined(VOK_UNICODE)
+    prepare();
+#endif
+  }
+
+  // False when a text whose first two bytes are c0 and c1 (0 past its end)
+  // cannot match; true when it may.
+  bool mayMatch(unsigned char c0, unsigned char c1) const {
+#if defined(VOK_UNICODE)
+    // NFKC keeps an ASCII character that an ASCII character (or the end)
+    // follows in its place, and nothing can come before it; so when the
+    // pattern begins with an ordinary character, that pair alone decides
+    // whether the first comparison of the grammar can succeed.
+    if (literalStart_ && c0 < 0x80 && c1 < 0x80) return firstOk_[c0];
+#else
+    (void)c0;
+    (void)c1;
+#endif
+    return true;
+  }
+
+  // matchTreeLine(text, pattern, ...) == 1.
+  bool matches(const char* text) const {
+    if (referencePath) return matchTreeLine(text, pattern_, ignoreCase_, ignoreDiacritics_) == 1;
+#if defined(VOK_UNICODE)
+    if (normalised_) {
+      unsigned char c0 = static_cast<unsigned char>(text[0]);
+      if (!mayMatch(c0, c0 ? static_cast<unsigned char>(text[1]) : 0)) return false;
+      char16_t wide[DD_MAXPATH];
+      if (widenAscii(text, wide))
+        return wildcardMatchWideCore(normalised_.get(), wide, ignoreCase_, table_) == 1;
+    }
+#endif
+    return matchTreeLine(text, pattern_, ignoreCase_, ignoreDiacritics_) == 1;
+  }
+
+ private:
+#if defined(VOK_UNICODE)
+  struct FreeUnits {
+    void operator()(char16_t* p) const { free(p); }
+  };
+
+  // Makes the pattern's NFKC form the way the tree-line matcher makes it, and
+  // the table of ASCII bytes that its first character accepts, found by
+  // asking the matcher's core about each byte.
+  void prepare() {
+    char16_t units[DD_MAXPATH];
+    int n = utf8ToUtf16(units, pattern_, DD_MAXPATH);
+    if (n < 0) return;  // the matcher goes its own way (and matches nothing)
+    size_t length = 0;
+    uint16_t* form = u16_normalize(UNINORM_NFKC, reinterpret_cast<const uint16_t*>(units),
+                                   static_cast<size_t>(n) + 1, nullptr, &length);
+    if (form == nullptr || length == 0 || form[length - 1] != 0) {
+      free(form);
+      return;
+    }
+    normalised_.reset(reinterpret_cast<char16_t*>(form));
+    table_ = ignoreDiacritics_ ? wideFoldTable : wideFoldIdentity;
+    char16_t first = normalised_.get()[0];
+    literalStart_ = first != 0 && first != u'*' && first != u'?' && first != u'[' && first != u'\\';
+    if (!literalStart_) return;
+    const char16_t head[2] = {first, 0};
+    for (int c = 0; c < 128; ++c) {
+      const char16_t one[2] = {static_cast<char16_t>(c), 0};
+      firstOk_[c] = wildcardMatchWideCore(head, one, ignoreCase_, table_) == 1;
+    }
+  }
+
+  // The UTF-16 form of an ASCII text that fits the matcher's buffers; false
+  // for any other text.
+  static bool widenAscii(const char* text, char16_t* wide) {
+    int i = 0;
+    for (; text[i]; ++i) {
+      unsigned char c = static_cast<unsigned char>(text[i]);
+      if (c >= 0x80 || i >= DD_MAXPATH - 1) return false;
+      wide[i] = c;
+    }
+    wide[i] = 0;
+    return true;
+  }
+
+  std::unique_ptr<char16_t, FreeUnits> normalised_;  // NUL-terminated, made by the library
+  const uint16_t* table_ = nullptr;
+  bool literalStart_ = false;
+  bool firstOk_[128] = {};
+#endif
+  const char* pattern_;
+  int ignoreCase_;
+  int ignoreDiacritics_;
+};
+
+// The three patterns a look-up derives from the user's pattern.
+struct DerivedPatterns {
+  std::string name;
+  std::string pathPattern;
+  std::string wildName;
+  bool perfectTest;
+};
+
+// Makes the name, the path pattern and the wild name; false when the pattern
+// is too long for them.
+bool derivePatterns(const char* pattern, int wildOnly, DerivedPatterns& d) {
+  size_t length = strlen(pattern);
+  if (length > static_cast<size_t>(kPatternMax)) return false;
+  const char* slash = strrchr(pattern, '/');
+  d.name = slash ? slash + 1 : pattern;
+  bool wild = hasWildcardChars(d.name.c_str()) != 0;
+  if (length > 1 && wildcardMatch(pattern, "[a-z]:*", 1)) {
+    // The star goes between the drive and the rest, so the pattern may stand
+    // anywhere below the drive's root.
+    d.pathPattern.assign(pattern, 2).append("*").append(length > 3 ? pattern + 3 : "");
+  } else {
+    d.pathPattern.assign("*").append(pattern);
+  }
+  if (!wild) d.pathPattern += '*';
+  d.wildName = d.name + (wild ? "" : "*");
+  d.perfectTest = !wild && wildOnly == 0;
+  return true;
+}
+
+// Reads the lines of a byte tree file exactly as repeated vok_getline calls
+// do (CRs dropped, lines cut at the limit, one empty line after a final line
+// feed), from large blocks. A line that lies whole in the block is handed out
+// where it lies; any other is gathered byte by byte into a line buffer.
+class ByteLineReader {
+ public:
+  explicit ByteLineReader(FILE* stream) : stream_(stream), block_(kBlockSize), done_(feof(stream) != 0) {}
+
+  // The next line (bytes and length, valid until the next call, not
+  // NUL-terminated, cut at a NUL byte as a text is); false when no line is left.
+  bool next(const char** line, int* length) {
+    if (done_) return false;
+    if (pos_ < end_) {
+      const char* start = block_.data() + pos_;
+      size_t window = std::min(end_ - pos_, static_cast<size_t>(kLineMax) + 1);
+      const char* lf = static_cast<const char*>(memchr(start, '\n', window));
+      if (lf != nullptr) {
+        int n = static_cast<int>(lf - start);
+        bool plain = true;
+        if (blockHasCr_) {
+          if (n > 0 && start[n - 1] == '\r') --n;
+          plain = memchr(start, '\r', n) == nullptr;
+        }
+        if (plain && n < kLineMax) {
+          pos_ += static_cast<size_t>(lf - start) + 1;
+          if (blockHasNul_) {
+            if (const char* nul = static_cast<const char*>(memchr(start, '\0', n)))
+              n = static_cast<int>(nul - start);
+          }
+          *line = start;
+          *length = n;
+          return true;
+        }
+      }
+    }
+    gather();
+    *line = gathered_;
+    *length = static_cast<int>(strlen(gathered_));
+    return true;
+  }
+
+ private:
+  // One vok_getline call over the blocks.
+  void gather() {
+    int n = 0;
+    for (;;) {
+      if (n == kLineMax) {
+        reportLongLine();
+        break;
+      }
+      if (pos_ == end_ && !refill()) {
+        done_ = true;
+        break;
+      }
+      char c = block_[pos_++];
+      if (c == '\n') break;
+      if (c == '\r') continue;
+      gathered_[n++] = c;
+    }
+    gathered_[n] = '\0';
+  }
+
+  bool refill() {
+    pos_ = 0;
+    end_ = fread(block_.data(), 1, block_.size(), stream_);
+    if (end_ == 0) return false;
+    blockHasCr_ = memchr(block_.data(), '\r', end_) != nullptr;
+    blockHasNul_ = memchr(block_.data(), '\0', end_) != nullptr;
+    return true;
+  }
+
+  FILE* stream_;
+  std::vector<char> block_;
+  size_t pos_ = 0;
+  size_t end_ = 0;
+  bool blockHasCr_ = false;
+  bool blockHasNul_ = false;
+  bool done_;
+  char gathered_[DD_MAXPATH];
+};
+
+// One matchTreeFile call: the patterns, the lists and the tests of a line.
+class TreeFileSearch {
+ public:
+  TreeFileSearch(const DerivedPatterns& d, const char* treefile, int ignoreCase, nameset perfect,
+                 nameset wild, nameset banned, nameset filters, int relative, int ignoreDiacritics)
+      : name_(d.name.c_str(), ignoreCase, ignoreDiacritics),
+        path_(d.pathPattern.c_str(), ignoreCase, ignoreDiacritics),
+        wildName_(d.wildName.c_str(), ignoreCase, ignoreDiacritics),
+        perfectTest_(d.perfectTest),
+        perfect_(perfect),
+        wild_(wild),
+        banned_(banned),
+        filters_(filters),
+        perfectIndex_(perfect),
+        wildIndex_(wild),
+        perfectEmpty_(namesetIsEmpty(perfect) != 0) {
+    if (relative == 1) {
+      const char* slash = strrchr(treefile, '/');
+      if (slash) prefix_.assign(treefile, static_cast<size_t>(slash - treefile) + 1);
+    }
+  }
+
+  // False when a line (bytes and length, not NUL-terminated) can be neither a
+  // perfect nor a wild candidate; true when consider must decide.
+  bool mayTake(const char* line, int length) const {
+    if (length > 1 && line[length - 1] == '/' && line[length - 2] != ':') --length;
+    const char* slash = static_cast<const char*>(memrchr(line, '/', static_cast<size_t>(length)));
+    const char* component = slash ? slash + 1 : line;
+    long rest = line + length - component;
+    unsigned char c0 = rest > 0 ? static_cast<unsigned char>(component[0]) : 0;
+    unsigned char c1 = rest > 1 ? static_cast<unsigned char>(component[1]) : 0;
+    if (perfectTest_ && name_.mayMatch(c0, c1)) return true;
+    return perfectEmpty_ && wildName_.mayMatch(c0, c1);
+  }
+
+  // The tests of one line: a NUL-terminated text in a buffer of DD_MAXPATH.
+  void consider(char* line) {
+    cutTrailingSlash(line, static_cast<int>(strlen(line)), 1);
+    const char* slash = strrchr(line, '/');
+    const char* component = slash ? slash + 1 : line;
+    if (perfectTest_ && name_.matches(component) && path_.matches(line)) {
+      add(line, perfect_, perfectIndex_);
+      perfectEmpty_ = namesetIsEmpty(perfect_) != 0;
+      return;
+    }
+    if (perfectEmpty_ && wildName_.matches(component) && path_.matches(line)) add(line, wild_, wildIndex_);
+  }
+
+ private:
+  // Appends a copy of a candidate to its list unless it is banned, already
+  // there or filtered out.
+  void add(const char* line, nameset target, CaselessIndex& index) {
+    if (target == nullptr) return;
+    char joined[DD_MAXPATH];
+    const char* entry = line;
+    if (!prefix_.empty()) {
+      size_t length = strlen(line);
+      if (prefix_.size() + length > static_cast<size_t>(kLineMax)) return;  // too long to be a path
+      memcpy(joined, prefix_.data(), prefix_.size());
+      memcpy(joined + prefix_.size(), line, length + 1);
+      entry = joined;
+    }
+    if (firstBanHitOrNone(entry, banned_) != -1) return;
+    if (referencePath ? listHasNoCase(entry, target) != 0 : index.contains(entry)) return;
+    if (rejectedByFilters(entry, filters_)) return;
+    text copy = textNew(entry);
+    addToNamesetArray(copy, target);
+    index.add(copy);
+  }
+
+  LinePattern name_;
+  LinePattern path_;
+  LinePattern wildName_;
+  bool perfectTest_;
+  nameset perfect_;
+  nameset wild_;
+  nameset banned_;
+  nameset filters_;
+  CaselessIndex perfectIndex_;
+  CaselessIndex wildIndex_;
+  bool perfectEmpty_;
+  std::string prefix_;
+};
+
+// Every line of a byte tree file.
+void searchByteLines(FILE* stream, TreeFileSearch& search) {
+  char line[DD_MAXPATH];
+  if (referencePath) {
+    while (!feof(stream) && !ferror(stream)) {
+      vok_getline(line, DD_MAXPATH, stream);
+      search.consider(line);
+    }
+    return;
+  }
+  ByteLineReader reader(stream);
+  const char* bytes;
+  int length;
+  while (reader.next(&bytes, &length)) {
+    if (!search.mayTake(bytes, length)) continue;
+    memcpy(line, bytes, static_cast<size_t>(length));
+    line[length] = '\0';
+    search.consider(line);
+  }
+}
+
+// Every line of a UTF-16 tree file, converted to UTF-8.
+void searchUtf16Lines(FILE* stream, bool bigEndian, TreeFileSearch& search) {
+  char16_t units[DD_MAXPATH];
+  char line[DD_MAXPATH];
+  while (!feof(stream) && !ferror(stream)) {
+    if (bigEndian) {
+      getlineUtf16Be(units, DD_MAXPATH, stream);
+    } else {
+      getlineUtf16Le(units, DD_MAXPATH, stream);
+    }
+    // A line whose UTF-8 form does not fit a line buffer cannot be a stored
+    // path; it matches nothing.
+    if (utf16ToUtf8(line, units, DD_MAXPATH) < 0) continue;
+    search.consider(line);
+  }
+}
+
+// Splits a ;-separated value into the list; with stars, each item stands
+// between two stars.
+void splitList(nameset list, const char* value, bool stars) {
+  if (value == nullptr || list == nullptr) return;
+  for (const char* item = value;;) {
+    const char* end = strchr(item, ';');
+    size_t length = end ? static_cast<size_t>(end - item) : strlen(item);
+    if (length > 0 && length <= static_cast<size_t>(kItemMax)) {
+      char buffer[DD_MAXPATH];
+      snprintf(buffer, sizeof buffer, stars ? "*%.*s*" : "%.*s", static_cast<int>(length), item);
+      vok_fixpath(buffer, DD_MAXPATH);
+      addToNamesetArray(textNew(buffer), list);
+    }
+    if (end == nullptr) break;
+    item = end + 1;
+  }
+}
+
+bool isCSpace(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// One line of the alias file.
+struct AliasLine {
+  char word[kAliasWordMax + 1];
+  char path[DD_MAXPATH];
+  bool usable;  // a word of at most 255 bytes and a path that fits
+};
+
+// Reads the next alias line: white space, the word, spaces, the path up to the
+// line end (CRs dropped). A line whose word is too long, that holds no path or
+// whose path is too long is read whole and marked unusable, so that it cannot
+// take the next line as its path. False at the end of the file.
+bool readAliasLine(FILE* f, AliasLine& entry) {
+  int c;
+  do c = getc(f);
+  while (c != EOF && isCSpace(c));
+  if (c == EOF) return false;
+  int n = 0;
+  bool wordTooLong = false;
+  for (; c != EOF && !isCSpace(c); c = getc(f)) {
+    if (n < kAliasWordMax) {
+      entry.word[n++] = static_cast<char>(c);
+    } else {
+      wordTooLong = true;
+    }
+  }
+  entry.word[n] = '\0';
+  while (c == ' ') c = getc(f);
+  int m = 0;
+  bool pathTooLong = false;
+  for (; c != EOF && c != '\n'; c = getc(f)) {
+    if (c == '\r') continue;
+    if (m < kLineMax) {
+      entry.path[m++] = static_cast<char>(c);
+    } else {
+      pathTooLong = true;
+    }
+  }
+  entry.path[m] = '\0';
+  if (pathTooLong && !wordTooLong) reportLongLine();
+  entry.usable = !wordTooLong && !pathTooLong && entry.path[0] != '\0';
+  return true;
+}
+
+}  // namespace
+
+namespace vok::treefile {
+void setReferencePath(bool on) { referencePath = on; }
+}  // namespace vok::treefile
+
+// Adds the stored paths of one tree file that the pattern names to the perfect
+// or the wild list.
+void matchTreeFile(const char* pattern, const char* treefile, int ignoreCase, nameset perfect, nameset wild,
+                   nameset banned, nameset filters, int relative, int wildOnly, int ignoreDiacritics) {
+  if (pattern == nullptr || treefile == nullptr) return;
+  int code = 0;
+  File stream(openWithCheckBom(treefile, "rb", 0, &code));
+  if (!stream) return;
+  DerivedPatterns derived;
+  if (!derivePatterns(pattern, wildOnly, derived)) {
+    fprintf(stderr, _("Vok: error: pattern too long ( > %d).\n"), kPatternMax);
+    return;
+  }
+  TreeFileSearch search(derived, treefile, ignoreCase, perfect, wild, banned, filters, relative,
+                        ignoreDiacritics);
+  if (!vok::edition::byteText && (code == kEncodingUtf16Le || code == kEncodingUtf16Be)) {
+    searchUtf16Lines(stream.get(), code == kEncodingUtf16Be, search);
+  } else {
+    searchByteLines(stream.get(), search);
+  }
+}
+
+// Adds the paths of the alias lines whose alias is the pattern.
+void matchAliasFile(const char* pattern, const char* aliasFile, nameset perfect, nameset wild, int wildOnly) {
+  if (pattern == nullptr || aliasFile == nullptr) return;
+  if (*pattern == '/') ++pattern;
+  File stream(openWithCheck(aliasFile, "r", 1));
+  if (!stream) return;
+  nameset target = wildOnly ? wild : perfect;
+  if (target == nullptr) return;
+  AliasLine entry;
+  while (readAliasLine(stream.get(), entry)) {
+    if (!entry.usable || strcmp(entry.word, pattern) != 0) continue;
+    // Against the perfect list even under wild only, as the alias list always was.
+    if (listHasNoCase(entry.path, perfect)) continue;
+    addToNamesetArray(textNew(entry.path), target);
+  }
+}
+
+// Index of the first entry that names the path or a directory above it.
+int firstBanHit(const char* path, nameset list) {
+  if (path == nullptr) return -1;
+  unsigned n = namesetCount(list);
+  std::string below;
+  for (unsigned i = 0; i < n; ++i) {
+    const char* entry = namesetAt(i, list);
+    if (entry == nullptr) continue;
+    if (wildcardMatch(path, entry, 1)) return static_cast<int>(i);
+    below.assign(entry).append("/*");
+    if (wildcardMatch(path, below.c_str(), 1)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// firstBanHit that accepts a missing path or list.
+int firstBanHitOrNone(const char* path, nameset list) {
+  if (path == nullptr || list == nullptr) return -1;
+  return firstBanHit(path, list);
+}
+
+// 1 when the list holds the text in any letter case.
+int listHasNoCase(const char* t, nameset list) {
+  if (t == nullptr || list == nullptr) return 0;
+  unsigned n = namesetCount(list);
+  for (unsigned i = 0; i < n; ++i) {
+    const char* entry = namesetAt(i, list);
+    if (entry && sameNoCase(entry, t)) return 1;
+  }
+  return 0;
+}
+
+// 1 when there are filters and the path passes none of them.
+int rejectedByFilters(const char* path, nameset filters) {
+  if (namesetIsEmpty(filters) || path == nullptr) return 0;
+  unsigned n = namesetCount(filters);
+  for (unsigned i = 0; i < n; ++i) {
+    const char* entry = namesetAt(i, filters);
+    if (entry && wildcardMatch(path, entry, 1)) return 0;
+  }
+  return 1;
+}
+
+// Appends the items of a ;-separated path list.
+void splitPathList(nameset list, const char* value) { splitList(list, value, false); }
+
+// Appends the items of a ;-separated filter list, each between two stars.
+void splitFilterList(nameset list, const char* value) { splitList(list, value, true); }

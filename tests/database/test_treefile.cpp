@@ -1,1 +1,606 @@
-// placeholder: not written yet
+// Tests of the tree-file search: perfect and wild lists for tables of lines and
+// patterns, the four encodings of one tree file, relative tree files, bans,
+// filters and duplicates, over-long and broken lines, the alias file, the
+// environment lists, and the fast reading and matching held against the
+// direct form over many generated lines.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "database/treefile.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const std::string kFixtures = std::string(VOK_SOURCE_DIR) + "/tests/fixtures/treefile/";
+const std::string kTooLong =
+    "Vok: error: line too long in vok_getline() ( > 1027). Fix: increase DD_MAXPATH.\n";
+
+void writeFile(const std::string& path, const std::string& data) {
+  std::ofstream(path, std::ios::binary) << data;
+}
+
+Lines entriesOf(nameset list) {
+  Lines out;
+  for (unsigned i = 0; i < namesetCount(list); ++i) out.push_back(namesetAt(i, list));
+  return out;
+}
+
+nameset listOf(const Lines& items) {
+  nameset list = namesetNew();
+  for (const auto& s : items) addToNamesetArray(textNew(s.c_str()), list);
+  return list;
+}
+
+int countOf(const std::string& haystack, const std::string& needle) {
+  int n = 0;
+  for (auto at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) ++n;
+  return n;
+}
+
+// A private directory for the files of one test, removed afterwards.
+class TempDir {
+ public:
+  TempDir() {
+    char name[] = "/tmp/vok-treefile-XXXXXX";
+    path_ = mkdtemp(name);
+  }
+  ~TempDir() { std::filesystem::remove_all(path_); }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+struct Flags {
+  int ignoreCase = 1;
+  int wildOnly = 0;
+  int ignoreDiacritics = 0;
+};
+
+// The lists of one request, released with their texts.
+struct Lists {
+  nameset perfect = namesetNew();
+  nameset wild = namesetNew();
+  nameset banned = namesetNew();
+  nameset filters = namesetNew();
+  ~Lists() {
+    for (nameset l : {perfect, wild, banned, filters}) namesetRelease(l, 1);
+  }
+  void match(const std::string& pattern, const std::string& treefile, Flags f = {}, int relative = 0) {
+    matchTreeFile(pattern.c_str(), treefile.c_str(), f.ignoreCase, perfect, wild, banned, filters, relative,
+                  f.wildOnly, f.ignoreDiacritics);
+  }
+};
+
+struct Result {
+  Lines perfect;
+  Lines wild;
+};
+
+Result search(const std::string& content, const std::string& pattern, Flags f = {}) {
+  TempDir dir;
+  writeFile(dir.file("treedata.vok"), content);
+  Lists lists;
+  lists.match(pattern, dir.file("treedata.vok"), f);
+  return {entriesOf(lists.perfect), entriesOf(lists.wild)};
+}
+
+struct SearchCase {
+  const char* what;
+  std::string lines;
+  std::string pattern;
+  Flags flags;
+  Lines perfect;
+  Lines wild;
+};
+
+TEST(MatchTreeFile, PerfectAndWildLists) {
+  const Flags wildOnly{1, 1, 0};
+  const Flags caseMatters{0, 0, 0};
+  const Flags noDiacritics{1, 0, 1};
+  const std::vector<SearchCase> cases = {
+      {"trailing slash cut, later wild line not collected",
+       "/a/src\n/b/src/\n/c/srcx\n",
+       "src",
+       {},
+       {"/a/src", "/b/src"},
+       {}},
+      {"wild line before the first perfect stays",
+       "/c/srcx\n/a/src\n/b/src/\n",
+       "src",
+       {},
+       {"/a/src", "/b/src"},
+       {"/c/srcx"}},
+      {"wild only", "/a/src\n/b/src/\n/c/srcx\n", "src", wildOnly, {}, {"/a/src", "/b/src", "/c/srcx"}},
+      {"wildcard name gets no added star", "/a/src\n/b/src/\n/c/srcx\n", "s*c", {}, {}, {"/a/src", "/b/src"}},
+      {"path pattern may stand anywhere",
+       "/x/foo/barn\n/x/foo/bar\n/y/foo/bar2/bar\n/x/foo/bar/baz\n/z/bar\n",
+       "foo/bar",
+       {},
+       {"/x/foo/bar", "/y/foo/bar2/bar"},
+       {"/x/foo/barn"}},
+      {"drive pattern keeps its drive",
+       "c:/a/foo\nd:/a/foo\nc:/foo\nc:/foo/x\n",
+       "c:/foo",
+       {},
+       {"c:/a/foo", "c:/foo"},
+       {}},
+      {"case ignored, later case variant is a duplicate", "/a/src\n/a/SRC\n", "SRC", {}, {"/a/src"}, {}},
+      {"case kept under +i", "/a/src\n/a/SRC\n", "SRC", caseMatters, {"/a/SRC"}, {}},
+      {"wild duplicate in another case", "/a/srcx\n/a/SRCX\n", "src", {}, {}, {"/a/srcx"}},
+      {"diacritics kept by default", "/a/r\xc3\xa9sum\xc3\xa9\n", "resume", {}, {}, {}},
+      {"diacritics ignored under -I",
+       "/a/r\xc3\xa9sum\xc3\xa9\n",
+       "resume",
+       noDiacritics,
+       {"/a/r\xc3\xa9sum\xc3\xa9"},
+       {}},
+      {"NFKC: ligature", "c:/work/\xef\xac\x81les\n", "files", {}, {"c:/work/\xef\xac\x81les"}, {}},
+      {"NFKC: full-width letters",
+       "/h/\xef\xbc\xa6\xef\xbd\x95\xef\xbd\x8c\xef\xbd\x8c\n",
+       "full",
+       {},
+       {"/h/\xef\xbc\xa6\xef\xbd\x95\xef\xbd\x8c\xef\xbd\x8c"},
+       {}},
+      {"escaped star is an ordinary character", "/x/ab\n/x/a*\n", "a\\*", {}, {"/x/a*"}, {}},
+      {"set", "/a/src\n/a/lib\n/a/bin\n", "[sl]*", {}, {}, {"/a/src", "/a/lib"}},
+      {"roots keep their slash", "/\nc:/\n/a/\n", "*", {}, {}, {"/", "c:/", "/a"}},
+      {"empty lines match nothing named", "\n\n/a/src\n\n", "src", {}, {"/a/src"}, {}},
+      {"last line without line feed", "/a/x\n/a/src", "src", {}, {"/a/src"}, {}},
+      {"CR LF line ends", "/a/src\r\n/b/s\rrc\r\n", "src", {}, {"/a/src", "/b/src"}, {}},
+      {"NUL byte ends the text of a line",
+       std::string("/a/src\0junk\n/b/x\n", 17),
+       "src",
+       {},
+       {"/a/src"},
+       {}},
+  };
+  for (const auto& c : cases) {
+    Result r = search(c.lines, c.pattern, c.flags);
+    EXPECT_EQ(r.perfect, c.perfect) << c.what;
+    EXPECT_EQ(r.wild, c.wild) << c.what;
+  }
+}
+
+TEST(MatchTreeFile, FourEncodingsGiveTheSameLists) {
+  const Flags noDiacritics{1, 0, 1};
+  const std::vector<SearchCase> cases = {
+      {"", "", "src", {}, {"/home/user/src", "/home/user/\xe4\xb8\xad\xe6\x96\x87/src"}, {}},
+      {"", "", "lib", {}, {"/home/user/Src/lib"}, {}},
+      {"", "", "files", {}, {"c:/work/\xef\xac\x81les"}, {}},
+      {"", "", "FULL", {}, {"/home/user/\xef\xbc\xa6\xef\xbd\x95\xef\xbd\x8c\xef\xbd\x8c"}, {}},
+      {"", "", "resume", noDiacritics, {"/home/user/r\xc3\xa9sum\xc3\xa9"}, {}},
+      {"", "", "\xe4\xb8\xad\xe6\x96\x87/src", {}, {"/home/user/\xe4\xb8\xad\xe6\x96\x87/src"}, {}},
+      {"", "", "\xf0\x9f\x98\x80", {}, {"/home/user/emoji/\xf0\x9f\x98\x80"}, {}},
+      {"", "", "c:/", {}, {"c:/"}, {"c:/work/\xef\xac\x81les"}},
+  };
+  for (const char* file : {"plain.vok", "utf8-bom.vok", "utf16le.vok", "utf16be.vok"}) {
+    for (const auto& c : cases) {
+      Lists lists;
+      lists.match(c.pattern, kFixtures + file, c.flags);
+      EXPECT_EQ(entriesOf(lists.perfect), c.perfect) << file << ": " << c.pattern;
+      EXPECT_EQ(entriesOf(lists.wild), c.wild) << file << ": " << c.pattern;
+    }
+  }
+}
+
+TEST(MatchTreeFile, RelativeTreeFileLinesGetItsDirectory) {
+  const std::string file = kFixtures + "proj/rtdata.vok";
+  const std::string dir = kFixtures + "proj/";
+  struct Case {
+    std::string pattern;
+    int relative;
+    Lines perfect;
+    Lines wild;
+  };
+  const std::vector<Case> cases = {
+      {"lib", 1, {dir + "src/lib"}, {}},
+      {"proj/src", 1, {}, {}},  // the prefix is not part of the matched line
+      // The empty line stands for the directory itself, but no path pattern
+      // matches an empty line: "**" needs one character.
+      {"*", 1, {}, {dir + "src", dir + "src/lib"}},
+      {"src", 0, {"src"}, {}},
+  };
+  for (const auto& c : cases) {
+    Lists lists;
+    lists.match(c.pattern, file, {}, c.relative);
+    EXPECT_EQ(entriesOf(lists.perfect), c.perfect) << c.pattern;
+    EXPECT_EQ(entriesOf(lists.wild), c.wild) << c.pattern;
+  }
+}
+
+TEST(MatchTreeFile, RelativeLineTooLongWithItsPrefixIsSkipped) {
+  TempDir dir;
+  const std::string longLine = std::string(1027 - dir.path().size() - 1 - 4, 'a') + "/src";
+  writeFile(dir.file("rtdata.vok"), longLine + "x/src\n" + longLine + "\n");
+  Lists lists;
+  lists.match("src", dir.file("rtdata.vok"), {}, 1);
+  EXPECT_EQ(entriesOf(lists.perfect), Lines{dir.path() + "/" + longLine});
+}
+
+TEST(MatchTreeFile, BansFiltersAndDuplicates) {
+  struct Case {
+    const char* what;
+    std::string lines;
+    Lines banned;
+    Lines filters;
+    Lines perfectBefore;
+    Lines perfect;
+    Lines wild;
+  };
+  const std::vector<Case> cases = {
+      {"ban covers the directory and below",
+       "c:/temp/src\nc:/TEMP/x/src\nc:/temporary/src\n",
+       {"c:/temp"},
+       {},
+       {},
+       {"c:/temporary/src"},
+       {}},
+      {"ban with a wildcard", "/a/tmp/src\n/b/src\n", {"*/TMP"}, {}, {}, {"/b/src"}, {}},
+      {"a banned perfect line leaves wild lines open",
+       "c:/temp/src\n/a/srcx\n",
+       {"c:/temp"},
+       {},
+       {},
+       {},
+       {"/a/srcx"}},
+      {"filters",
+       "/proj/src\n/other/src\n/x/PROJ2/src\n",
+       {},
+       {"*proj*"},
+       {},
+       {"/proj/src", "/x/PROJ2/src"},
+       {}},
+      {"filtered wild line", "/a/srcx\n/proj/srcy\n", {}, {"*proj*"}, {}, {}, {"/proj/srcy"}},
+      {"duplicate of an earlier file's match",
+       "/A/Src\n/b/src\n",
+       {},
+       {},
+       {"/a/src"},
+       {"/a/src", "/b/src"},
+       {}},
+      {"earlier perfect match stops wild collection", "/a/srcx\n", {}, {}, {"/z/src"}, {"/z/src"}, {}},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    writeFile(dir.file("t.vok"), c.lines);
+    Lists lists;
+    for (const auto& b : c.banned) addToNamesetArray(textNew(b.c_str()), lists.banned);
+    for (const auto& f : c.filters) addToNamesetArray(textNew(f.c_str()), lists.filters);
+    for (const auto& p : c.perfectBefore) addToNamesetArray(textNew(p.c_str()), lists.perfect);
+    lists.match("src", dir.file("t.vok"));
+    EXPECT_EQ(entriesOf(lists.perfect), c.perfect) << c.what;
+    EXPECT_EQ(entriesOf(lists.wild), c.wild) << c.what;
+  }
+}
+
+TEST(MatchTreeFile, ManyMatchesAreDuplicateTestedAgainstTheWholeList) {
+  // The duplicate test must see every earlier entry, also when the list grows
+  // well past any small table size.
+  std::string lines;
+  for (int i = 0; i < 3000; ++i) lines += "/d" + std::to_string(i) + "/lib\n";
+  for (int i = 2999; i >= 0; --i) lines += "/D" + std::to_string(i) + "/LIB\n";
+  Result r = search(lines, "lib");
+  ASSERT_EQ(r.perfect.size(), 3000u);
+  EXPECT_EQ(r.perfect.front(), "/d0/lib");
+  EXPECT_EQ(r.perfect.back(), "/d2999/lib");
+}
+
+TEST(MatchTreeFile, MissingTreeFileIsReportedAndSkipped) {
+  TempDir dir;
+  Lists lists;
+  addToNamesetArray(textNew("/kept"), lists.perfect);
+  testing::internal::CaptureStderr();
+  lists.match("src", dir.file("missing.vok"));
+  lists.match("src", dir.path());
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "Vok: error: Unable to read file " + dir.file("missing.vok") +
+                     ": No such file or directory\nVok: error: Unable to read file " + dir.path() +
+                     ": Not a regular file.\n");
+  EXPECT_EQ(entriesOf(lists.perfect), Lines{"/kept"});
+  EXPECT_TRUE(namesetIsEmpty(lists.wild));
+}
+
+TEST(MatchTreeFile, LinesAtAndBeyondTheLimit) {
+  const std::string exact = "/" + std::string(1022, 'a') + "/src";  // 1027 characters
+  const std::string over = "/" + std::string(1026, 'a') + "/src";   // cut after 1027: "/src" follows
+  const std::string under = "/" + std::string(1021, 'b') + "/src";  // 1026 characters
+  struct Case {
+    std::string lines;
+    std::string pattern;
+    Lines perfect;
+    Lines wild;
+    int messages;
+  };
+  const std::vector<Case> cases = {
+      {under + "\n", "src", {under}, {}, 0},
+      {exact + "\n", "src", {exact}, {}, 1},
+      {exact, "src", {exact}, {}, 1},
+      {over + "\n", "src", {"/src"}, {}, 1},
+      {exact + "\n", "*", {}, {exact}, 1},  // the empty line after the cut adds nothing
+      {std::string(3 * 1027, 'x') + "\n/a/src\n", "src", {"/a/src"}, {}, 3},
+  };
+  for (const auto& c : cases) {
+    testing::internal::CaptureStderr();
+    Result r = search(c.lines, c.pattern);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(r.perfect, c.perfect) << c.lines.size();
+    EXPECT_EQ(r.wild, c.wild) << c.lines.size();
+    EXPECT_EQ(countOf(err, kTooLong), c.messages) << c.lines.size();
+    EXPECT_EQ(err.size(), kTooLong.size() * c.messages) << c.lines.size();
+  }
+}
+
+TEST(MatchTreeFile, BrokenUtf8LinesDoNotStopTheSearch) {
+  const std::string lines =
+      "/a/src\xff\n/b/\xc3\n\xc3\n/c/\xed\xa0\x80src\n/d/src\n" + std::string(600, '\xc3') + "/src\n";
+  Result r = search(lines, "src");
+  for (const auto& p : r.perfect) EXPECT_NE(p, "/a/src\xff");
+  ASSERT_FALSE(r.perfect.empty());
+  EXPECT_NE(std::find(r.perfect.begin(), r.perfect.end(), "/d/src"), r.perfect.end());
+}
+
+TEST(MatchTreeFile, PatternLengthLimit) {
+  const std::string fits(1025, 'p');
+  const std::string tooLong(1026, 'p');
+  const std::string lines = "/" + fits + "\n";
+  testing::internal::CaptureStderr();
+  Result kept = search(lines, fits);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(kept.perfect, Lines{"/" + fits});
+  testing::internal::CaptureStderr();
+  Result refused = search(lines, tooLong);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Vok: error: pattern too long ( > 1025).\n");
+  EXPECT_TRUE(refused.perfect.empty());
+  EXPECT_TRUE(refused.wild.empty());
+}
+
+TEST(BanTest, FirstEntryThatBansThePath) {
+  nameset list = listOf({"c:/temp", "*/tmp", "c:/x[0-9]", "c:/temp/x"});
+  struct Case {
+    const char* path;
+    int index;
+  };
+  const std::vector<Case> cases = {
+      {"c:/temp", 0},  {"c:/TEMP/x", 0}, {"c:/temporary", -1}, {"/a/TMP", 1}, {"/a/tmp/b/c", 1},
+      {"/a/tmpx", -1}, {"c:/x5/y", 2},   {"c:/xy", -1},        {"c:/", -1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(firstBanHit(c.path, list), c.index) << c.path;
+    EXPECT_EQ(firstBanHitOrNone(c.path, list), c.index) << c.path;
+  }
+  EXPECT_EQ(firstBanHitOrNone(nullptr, list), -1);
+  EXPECT_EQ(firstBanHitOrNone("c:/temp", nullptr), -1);
+  EXPECT_EQ(firstBanHit("c:/temp", nullptr), -1);
+  namesetRelease(list, 1);
+}
+
+TEST(FilterTest, PathMustHoldOneItem) {
+  nameset none = namesetNew();
+  nameset one = listOf({"*foo*"});
+  nameset two = listOf({"*foo*", "*bar*"});
+  EXPECT_EQ(rejectedByFilters("/a/b", none), 0);
+  EXPECT_EQ(rejectedByFilters("/a/b", nullptr), 0);
+  EXPECT_EQ(rejectedByFilters("/a/FOO/b", one), 0);
+  EXPECT_EQ(rejectedByFilters("/a/bar", one), 1);
+  EXPECT_EQ(rejectedByFilters("/a/bar", two), 0);
+  EXPECT_EQ(rejectedByFilters("/a/baz", two), 1);
+  for (nameset l : {none, one, two}) namesetRelease(l, 1);
+}
+
+TEST(DuplicateTest, ListHasNoCase) {
+  nameset list = listOf({"c:/Work", "/a"});
+  EXPECT_EQ(listHasNoCase("C:/WORK", list), 1);
+  EXPECT_EQ(listHasNoCase("/a", list), 1);
+  EXPECT_EQ(listHasNoCase("c:/work2", list), 0);
+  EXPECT_EQ(listHasNoCase("c:/wor", list), 0);
+  EXPECT_EQ(listHasNoCase(nullptr, list), 0);
+  EXPECT_EQ(listHasNoCase("/a", nullptr), 0);
+  namesetRelease(list, 1);
+}
+
+TEST(EnvironmentLists, SplitPathAndFilterLists) {
+  const std::string fits(1025, 'a');
+  const std::string tooLong(1026, 'b');
+  struct Case {
+    const char* value;  // NULL: unset
+    bool filter;
+    Lines entries;
+  };
+  const std::string edge = fits + ";" + tooLong;
+  const std::vector<Case> cases = {
+      {";c:/a;;c:/b;", false, {"c:/a", "c:/b"}},
+      {nullptr, false, {}},
+      {"", false, {}},
+      {";;", false, {}},
+      {"C:\\x\\", false, {"c:/x"}},
+      {"foo;Bar", true, {"*foo*", "*Bar*"}},
+      {";foo;", true, {"*foo*"}},
+      {nullptr, true, {}},
+      {edge.c_str(), false, {fits}},
+      {edge.c_str(), true, {"*" + fits + "*"}},
+  };
+  for (const auto& c : cases) {
+    nameset list = namesetNew();
+    if (c.filter) {
+      splitFilterList(list, c.value);
+    } else {
+      splitPathList(list, c.value);
+    }
+    EXPECT_EQ(entriesOf(list), c.entries) << (c.value ? std::string(c.value).substr(0, 20) : "NULL");
+    namesetRelease(list, 1);
+  }
+}
+
+TEST(MatchAliasFile, AliasLines) {
+  const std::string file = kFixtures + "alias.vok";
+  struct Case {
+    std::string pattern;
+    int wildOnly;
+    Lines perfectBefore;
+    Lines perfect;
+    Lines wild;
+  };
+  const std::vector<Case> cases = {
+      {"proj", 0, {}, {"c:/work dir"}, {}},
+      {"/proj", 0, {}, {"c:/work dir"}, {}},
+      {"PROJ", 0, {}, {}, {}},
+      {"proj", 0, {"C:/WORK DIR"}, {"C:/WORK DIR"}, {}},
+      {"proj", 1, {}, {}, {"c:/work dir"}},
+      {"other", 0, {}, {"c:/other"}, {}},
+      {"lonely", 0, {}, {}, {}},
+      {"after", 0, {}, {"c:/after"}, {}},  // not taken as the path of the line before
+      {std::string(300, 'w'), 0, {}, {}, {}},
+      {std::string(255, 'w'), 0, {}, {}, {}},
+      {"sp", 0, {}, {"c:/trailing  "}, {}},
+      {"tabbed", 0, {}, {"\tc:/tab"}, {}},
+      {"crlf", 0, {}, {"c:/crlf"}, {}},
+      {"dup", 0, {}, {"c:/Dup"}, {}},
+      {"dup", 1, {}, {}, {"c:/Dup", "C:/DUP"}},  // under wild only the test is against the perfect list
+      {"end", 0, {}, {}, {}},
+  };
+  for (const auto& c : cases) {
+    Lists lists;
+    for (const auto& p : c.perfectBefore) addToNamesetArray(textNew(p.c_str()), lists.perfect);
+    testing::internal::CaptureStderr();
+    matchAliasFile(c.pattern.c_str(), file.c_str(), lists.perfect, lists.wild, c.wildOnly);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.pattern;
+    EXPECT_EQ(entriesOf(lists.perfect), c.perfect) << c.pattern.substr(0, 20);
+    EXPECT_EQ(entriesOf(lists.wild), c.wild) << c.pattern.substr(0, 20);
+  }
+}
+
+TEST(MatchAliasFile, MissingFileIsSilentAndLongPathSkipped) {
+  TempDir dir;
+  Lists lists;
+  testing::internal::CaptureStderr();
+  matchAliasFile("proj", dir.file("alias.vok").c_str(), lists.perfect, lists.wild, 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_TRUE(namesetIsEmpty(lists.perfect));
+
+  writeFile(dir.file("alias.vok"), "big c:/" + std::string(1100, 'x') + "\nbig c:/small\n");
+  testing::internal::CaptureStderr();
+  matchAliasFile("big", dir.file("alias.vok").c_str(), lists.perfect, lists.wild, 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), kTooLong);
+  EXPECT_EQ(entriesOf(lists.perfect), Lines{"c:/small"});
+}
+
+// A tree file of generated lines with everything the readers and matchers
+// treat specially: case and diacritic variants, compatibility characters,
+// broken UTF-8, CRs, NULs, trailing slashes, drives, empty and long lines.
+std::string generatedTreeFile(unsigned seed) {
+  const std::vector<std::string> parts = {"src",
+                                          "Src",
+                                          "SRC",
+                                          "srcx",
+                                          "lib",
+                                          "libs",
+                                          "Library",
+                                          "local",
+                                          "r\xc3\xa9sum\xc3\xa9",
+                                          "resume",
+                                          "R\xc3\x89SUM\xc3\x89",
+                                          "\xef\xac\x81les",
+                                          "files",
+                                          "FILES",
+                                          "\xef\xbc\xa6\xef\xbd\x95\xef\xbd\x8c\xef\xbd\x8c",
+                                          "full",
+                                          "\xe4\xb8\xad\xe6\x96\x87",
+                                          "stra\xc3\x9f"
+                                          "e",
+                                          "a*b",
+                                          "[x]",
+                                          "\xff",
+                                          "\xc3",
+                                          "s\xc3",
+                                          "tmp",
+                                          "foo",
+                                          "bar",
+                                          "e\xcc\x81",
+                                          "c\xcc\xa7",
+                                          "l\xef\xbd\x89"
+                                          "b",
+                                          "sr",
+                                          "s"};
+  std::mt19937 rng(seed);
+  auto pick = [&](size_t n) { return static_cast<size_t>(rng() % n); };
+  std::string out = pick(2) ? "\xef\xbb\xbf" : "";
+  // A first line of 200 000 bytes puts the end of the first read block among
+  // ordinary lines.
+  out += std::string(200000, 'a') + "/src\n";
+  while (out.size() < 320 * 1024) {
+    std::string line;
+    size_t kind = pick(150);
+    if (kind == 0) {
+      line = "";
+    } else if (kind == 1) {
+      line = std::string(1000 + pick(2200), 'a') + "/src";
+    } else {
+      if (pick(4) == 0) line = "c:";
+      size_t depth = 1 + pick(6);
+      for (size_t d = 0; d < depth; ++d) line += "/" + parts[pick(parts.size())];
+      if (pick(10) == 0) line += "/";
+      if (pick(30) == 0) line.insert(pick(line.size()), 1, '\r');
+      if (pick(50) == 0) line.insert(pick(line.size()), 1, '\0');
+    }
+    out += line + (pick(5) == 0 ? "\r\n" : "\n");
+  }
+  return out;
+}
+
+TEST(MatchTreeFile, FastFormGivesTheListsOfTheDirectForm) {
+  const std::vector<std::string> patterns = {"src",     "SRC",    "s*c",      "lib*",
+                                             "*lib",    "?rc",    "[sl]*",    "r\xc3\xa9sum\xc3\xa9",
+                                             "resume",  "files",  "full",     "\xe4\xb8\xad\xe6\x96\x87",
+                                             "foo/src", "c:/src", "a\\*",     "*",
+                                             "l",       "tmp",    "\xc3\xa9", "\xef\xbd\x93rc"};
+  const std::vector<Flags> flagSets = {{1, 0, 0}, {0, 0, 0}, {1, 0, 1}, {1, 1, 0}};
+  TempDir dir;
+  // The program runs under the user's locale, which decides towlower.
+  const std::string saved = setlocale(LC_ALL, nullptr);
+  for (unsigned seed : {1u, 2u}) {
+    ASSERT_NE(setlocale(LC_ALL, seed == 1 ? "C" : "C.UTF-8"), nullptr);
+    writeFile(dir.file("gen.vok"), generatedTreeFile(seed));
+    for (int relative : {0, 1}) {
+      for (const auto& pattern : patterns) {
+        for (const auto& flags : flagSets) {
+          if (relative && &flags != &flagSets.front()) continue;  // the prefix does not depend on them
+          Result got[2];
+          std::string err[2];
+          for (int reference : {0, 1}) {
+            vok::treefile::setReferencePath(reference == 1);
+            Lists lists;
+            addToNamesetArray(textNew("*/tmp"), lists.banned);
+            if (relative) addToNamesetArray(textNew("*s*"), lists.filters);
+            testing::internal::CaptureStderr();
+            lists.match(pattern, dir.file("gen.vok"), flags, relative);
+            err[reference] = testing::internal::GetCapturedStderr();
+            got[reference] = {entriesOf(lists.perfect), entriesOf(lists.wild)};
+          }
+          vok::treefile::setReferencePath(false);
+          const std::string where = "seed " + std::to_string(seed) + " relative " + std::to_string(relative) +
+                                    " pattern " + pattern + " flags " + std::to_string(flags.ignoreCase) +
+                                    std::to_string(flags.wildOnly) + std::to_string(flags.ignoreDiacritics);
+          EXPECT_EQ(got[0].perfect, got[1].perfect) << where;
+          EXPECT_EQ(got[0].wild, got[1].wild) << where;
+          EXPECT_EQ(err[0], err[1]) << where;
+        }
+      }
+    }
+  }
+  setlocale(LC_ALL, saved.c_str());
+}
+
+}  // namespace
