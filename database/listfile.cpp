@@ -79,7 +79,7 @@ FILE* openGuarded(const char* path, const char* mode, int quiet, int* failure) {
   bool reading = mode[0] == 'r';
   if (reading) {
     struct stat st;
-    if (stat(path, &st) != 0) {
+    if (stat(hostPathOf(path), &st) != 0) {
       *failure = errno;
       if (!quiet) reportReadFailure(path, *failure);
       return nullptr;
@@ -90,7 +90,7 @@ FILE* openGuarded(const char* path, const char* mode, int quiet, int* failure) {
       return nullptr;
     }
   }
-  FILE* stream = fopen(path, mode);
+  FILE* stream = fopen(hostPathOf(path), mode);
   if (stream == nullptr) {
     *failure = errno;
     if (!quiet) {

@@ -6,6 +6,8 @@
 // renames the new file over the target; any failure removes the new file.
 #include "database/replacefile.h"
 
+#include "platform/platform.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -115,7 +117,8 @@ ReplacingFile::ReplacingFile(const char* target) {
 ReplacingFile::~ReplacingFile() { discard(); }
 
 // Decides which file is replaced: the path itself, or the end of its links.
-bool ReplacingFile::resolveTarget(const char* path) {
+bool ReplacingFile::resolveTarget(const char* programPath) {
+  const char* path = hostPathOf(programPath);
   struct stat st;
   target_ = path;
   if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) {

@@ -27,3 +27,7 @@ int displayWidth(const char* t);
 
 // The code page used for byte texts (it picks the byte matcher's fold table).
 uint16_t query_con_codepage();
+
+// The host's name for a program path: on this host drive C: is the root "/",
+// so a "c:" or "C:" prefix is dropped ("c:/x" is "/x", "c:x" is "x").
+const char* hostPathOf(const char* path);

@@ -142,3 +142,14 @@ TEST(PathKinds, SlashServerShare) {
 }
 
 }  // namespace
+
+// Drive C: is the host's root, so its prefix is dropped before the host sees a path.
+TEST(HostPath, DriveCIsTheHostRoot) {
+  const struct {
+    const char* path;
+    const char* host;
+  } cases[] = {{"c:/x/y", "/x/y"}, {"C:/x", "/x"}, {"c:x", "x"}, {"c:", "."},
+               {"/x", "/x"},       {"d:/x", "d:/x"}, {"", ""},     {"c", "c"}};
+  for (const auto& c : cases) EXPECT_STREQ(hostPathOf(c.path), c.host) << c.path;
+  EXPECT_EQ(hostPathOf(nullptr), nullptr);
+}
