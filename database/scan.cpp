@@ -1,1 +1,491 @@
-// placeholder: not written yet
+// The disk scan: the depth-first walk that writes a tree file, its set-up
+// (new file through a safe replacement or plain append, relative offset, the
+// guarded TEMP/TMP/TMPDIR fallback), the scan of a server's shares, and the
+// name queue the walks keep their sub-directories in.
+//
+// The walk enters each sub-directory by its name and climbs back with "..".
+// A name the file-system layer would read as a path (a drive prefix, a
+// backslash) or a directory swapped for a link between the search and the
+// change would take it somewhere else, so every level checks that it really
+// stands in parent/name before it writes or reads anything, and otherwise
+// goes back to its parent by the parent's full path.
+//
+// A level lists its sub-directories with the host's own directory listing,
+// which gives each entry's type without examining it, wherever that yields
+// exactly the names, types and order of the directory search; a directory
+// holding a name the search might treat otherwise is read by the search.
+#include "database/scan.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "containers/i18n.h"
+#include "database/drives.h"
+#include "database/listfile.h"
+#include "database/replacefile.h"
+#include "database/treefile.h"
+#include "platform/filesys.h"
+#include "platform/platform.h"
+#include "platform/shares.h"
+
+namespace {
+
+constexpr int kSearchMask = 0x77;
+constexpr unsigned kDirectoryBits = 0x4010;  // find attribute directory bit, stat directory type
+constexpr char kFallbackName[] = "/treedata.vok";
+constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
+
+// State of the one walk that runs at a time; all levels share it.
+char walkPath[DD_MAXPATH];   // the current directory of the level being written
+char walkName[DD_MAXPATH];   // the sub-directory a level is about to enter
+char walkEnter[DD_MAXPATH];  // that name as handed to the file-system layer
+findRecord walkFind;
+std::string walkHere;  // the current directory, as read back, of the deepest level
+int walkDepth = 0;
+bool walkLost = false;  // a level could not get back to its parent: stop the walk
+
+// Counts the levels of a walk; the outermost level's end clears a lost walk.
+struct WalkLevel {
+  WalkLevel() { ++walkDepth; }
+  ~WalkLevel() {
+    if (--walkDepth == 0) walkLost = false;
+  }
+  WalkLevel(const WalkLevel&) = delete;
+  WalkLevel& operator=(const WalkLevel&) = delete;
+};
+
+// Goes back to the parent by its full path after a level that cannot climb
+// with ".."; when even that fails the rest of the walk is given up.
+void returnToParent(size_t parentLength) {
+  walkHere.resize(parentLength);
+  if (changeDirReported(walkHere.c_str(), 1) != 0) walkLost = true;
+}
+
+// Writes one tree-file line: the path without its first offset bytes.
+void writeTreeLine(const char* path, unsigned offset, FILE* treeFile) {
+  size_t length = std::strlen(path);
+  if (length > offset) std::fwrite(path + offset, 1, length - offset, treeFile);
+  std::putc('\n', treeFile);
+}
+
+// The directory search used for every directory, not only where the
+// host's own listing could stand in for it (tests compare the two).
+bool referencePath = false;
+
+// Reads the whole current directory through the directory search and queues
+// its sub-directories in search order; the search is over before any of them
+// is entered.
+void searchSubdirectories(nameQueue* subdirs) {
+  if (findFirstEntry(kFindAllPattern, &walkFind, kSearchMask) != 0) return;
+  do {
+    if ((walkFind.attrib & kDirectoryBits) != 0 && !isDotName(walkFind.name))
+      nameQueuePut(subdirs, walkFind.name);
+  } while (findNextEntry(&walkFind) == 0);
+}
+
+#if defined(__unix__) && !defined(VOK_BYTE_TEXT)
+// Length of the well-formed UTF-8 sequence at s, 0 when there is none.
+int utf8Length(const unsigned char* s) {
+  unsigned char b = s[0];
+  if (b < 0x80) return 1;
+  int need;
+  unsigned char lo = 0x80, hi = 0xBF;  // bounds of the second byte
+  if (b >= 0xC2 && b <= 0xDF) {
+    need = 1;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    need = 2;
+    if (b == 0xE0) lo = 0xA0;
+    if (b == 0xED) hi = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    need = 3;
+    if (b == 0xF0) lo = 0x90;
+    if (b == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  if (s[1] < lo || s[1] > hi) return 0;
+  for (int i = 2; i <= need; ++i)
+    if (s[i] < 0x80 || s[i] > 0xBF) return 0;
+  return need + 1;
+}
+
+// True for a name that the directory search reports unchanged and
+// classifies by the entry itself: well-formed UTF-8 that fits the search's
+// 260 units, no backslash, no drive-like prefix. Any other name may be
+// treated otherwise by the search, which then lists that directory.
+bool searchTakesAsItIs(const char* name) {
+  if (((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z')) && name[1] == ':')
+    return false;
+  int units = 0;
+  for (auto s = reinterpret_cast<const unsigned char*>(name); *s != 0;) {
+    if (*s == '\\') return false;
+    int n = utf8Length(s);
+    if (n == 0) return false;
+    units += n == 4 ? 2 : 1;
+    s += n;
+  }
+  return units < 260;
+}
+
+struct DirCloser {
+  void operator()(DIR* d) const { closedir(d); }
+};
+
+// Queues the sub-directories of the current directory from the host's own
+// listing, which tells each entry's type without examining it; the same
+// names in the same order as the directory search, links excluded. false
+// (nothing queued) when a name needs the search or the listing failed.
+bool listSubdirectories(nameQueue* subdirs) {
+  std::unique_ptr<DIR, DirCloser> dir(opendir("."));
+  if (!dir) return false;
+  nameQueue found;
+  errno = 0;
+  while (dirent* entry = readdir(dir.get())) {
+    const char* name = entry->d_name;
+    if (isDotName(name)) continue;
+    if (!searchTakesAsItIs(name)) return false;
+    bool isDir = entry->d_type == DT_DIR;
+    if (entry->d_type == DT_UNKNOWN) {
+      struct stat st;
+      isDir = fstatat(dirfd(dir.get()), name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+    }
+    if (isDir) nameQueuePut(&found, name);
+    errno = 0;
+  }
+  if (errno != 0) return false;
+  subdirs->head = found.head;
+  subdirs->tail = found.tail;
+  found.head = nullptr;
+  return true;
+}
+#else
+bool listSubdirectories(nameQueue*) { return false; }
+#endif
+
+// Queues the sub-directories of the current directory in search order.
+void queueSubdirectories(nameQueue* subdirs) {
+  if (!referencePath && listSubdirectories(subdirs)) return;
+  searchSubdirectories(subdirs);
+}
+
+// Opens the fallback tree file in a directory other users may write to: a
+// link planted at the name is not followed, and a file that is not a regular
+// file of our own with one name is left alone. Emptied only once it passed.
+FILE* openFallbackTreeFile(const char* path) {
+  int fd = open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  bool ours = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && st.st_nlink == 1;
+  if (!ours || ftruncate(fd, 0) != 0) {
+    close(fd);
+    return nullptr;
+  }
+  FILE* stream = fdopen(fd, "w");
+  if (stream == nullptr) close(fd);
+  return stream;
+}
+
+// Tries TEMP, TMP and TMPDIR in turn; treeFilePath names the file that
+// opened, or keeps its old text when none did (so nothing refused is read
+// later as the tree file). A value too long for the buffer is passed over.
+FILE* openTempTreeFile(char* treeFilePath) {
+  std::string original = treeFilePath;
+  for (const char* variable : {"TEMP", "TMP", "TMPDIR"}) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr) continue;
+    if (std::strlen(value) + sizeof kFallbackName > DD_MAXPATH) continue;  // would not fit the buffer
+    size_t length = std::strlen(value);
+    std::memcpy(treeFilePath, value, length);
+    std::memcpy(treeFilePath + length, kFallbackName, sizeof kFallbackName);
+    if (FILE* stream = openFallbackTreeFile(treeFilePath)) return stream;
+  }
+  std::memcpy(treeFilePath, original.c_str(), original.size() + 1);
+  return nullptr;
+}
+
+// True when path names a file without reference to the current directory.
+bool isAbsolutePath(const char* path) {
+  if (isSlash(path[0])) return true;
+  bool letter = (path[0] >= 'a' && path[0] <= 'z') || (path[0] >= 'A' && path[0] <= 'Z');
+  return letter && path[1] == ':' && isSlash(path[2]);
+}
+
+void reportWriteFailure(const char* path, int err) {
+  std::fprintf(stderr, _("Vok: error: Unable to write file %s: %s\n"), path, std::strerror(err));
+}
+
+// The tree file being written: a replacement of the whole file, or a plain
+// stream (appending, the in-place rewrite, the fallback).
+class TreeFileWriter {
+ public:
+  TreeFileWriter() = default;
+  TreeFileWriter(const TreeFileWriter&) = delete;
+  TreeFileWriter& operator=(const TreeFileWriter&) = delete;
+  ~TreeFileWriter() {
+    if (plain_ != nullptr) std::fclose(plain_);
+  }
+
+  // Opens the tree file as the scan asks; false after the open's report.
+  bool open(const char* path, int append, const char* savedDir) {
+    shownPath_ = path;
+    if (append) {
+      plain_ = openWithCheck(path, "a", 0);
+      return plain_ != nullptr;
+    }
+    // A file its owner made read-only stays unwritten, as an open would
+    // refuse it; replacing it would not ask for write access to it.
+    if (access(path, F_OK) == 0 && access(path, W_OK) != 0) {
+      reportWriteFailure(path, errno);
+      return false;
+    }
+    // Named in full: the walk moves the current directory before the commit.
+    std::string full = isAbsolutePath(path) ? std::string(path) : std::string(savedDir) + "/" + path;
+    replacing_.reset(new vok::ReplacingFile(full.c_str()));
+    if (replacing_->ok()) return true;
+    replacing_.reset();
+    // No new file can be made beside it (a directory we may not write to):
+    // the file itself may still be writable, rewritten in place.
+    plain_ = openWithCheck(path, "w", 0);
+    return plain_ != nullptr;
+  }
+
+  void adopt(FILE* stream) { plain_ = stream; }
+  FILE* stream() const { return replacing_ ? replacing_->stream() : plain_; }
+
+  // Ends the file; a replacement takes the old file's place only when every
+  // byte was written, else the old file stays and the failure is told.
+  void finish() {
+    if (replacing_) {
+      if (!replacing_->commit()) reportWriteFailure(shownPath_.c_str(), replacing_->error());
+      replacing_.reset();
+      return;
+    }
+    if (plain_ == nullptr) return;
+    bool failed = std::ferror(plain_) != 0;
+    int err = errno;
+    if (std::fclose(plain_) != 0 && !failed) {
+      failed = true;
+      err = errno;
+    }
+    plain_ = nullptr;
+    if (failed) reportWriteFailure(shownPath_.c_str(), err != 0 ? err : EIO);
+  }
+
+ private:
+  std::unique_ptr<vok::ReplacingFile> replacing_;
+  FILE* plain_ = nullptr;
+  std::string shownPath_;
+};
+
+// The offset that turns root's lines into lines relative to root.
+unsigned relativeOffset(const char* root, const char* savedDir, int* homeFlag) {
+  unsigned offset = 0;
+  if (changeDirReported(root, 0) == 0) {
+    char here[DD_MAXPATH];
+    if (currentDirReported(here, DD_MAXPATH) != nullptr) {
+      vok_fixpath(here, DD_MAXPATH);
+      cutDriveUnlessHome(here, homeFlag);
+      size_t length = std::strlen(here);
+      if (length > 0 && here[length - 1] == '/') --length;
+      offset = static_cast<unsigned>(length) + 1;
+    }
+  }
+  changeDirReported(savedDir, 0);
+  return offset;
+}
+
+}  // namespace
+
+nameQueue::~nameQueue() {
+  while (head != nullptr) {
+    nameQueueNode* next = head->next;
+    std::free(head);
+    head = next;
+  }
+}
+
+// Appends a copy of name to the queue; allocation failure drops the name only.
+void nameQueuePut(nameQueue* queue, const char* name) {
+  if (queue == nullptr || name == nullptr || name[0] == '\0') return;
+  size_t length = std::strlen(name);
+  if (length >= DD_MAXPATH) return;  // nameQueueTake could not hand it back whole
+  auto* node = static_cast<nameQueueNode*>(std::malloc(offsetof(nameQueueNode, name) + length + 1));
+  if (node == nullptr) {
+    std::perror("malloc");
+    return;
+  }
+  node->next = nullptr;
+  std::memcpy(node->name, name, length + 1);
+  if (queue->head == nullptr)
+    queue->head = node;
+  else
+    queue->tail->next = node;
+  queue->tail = node;
+}
+
+// Moves the first name of the queue into buffer.
+int nameQueueTake(nameQueue* queue, char* buffer) {
+  if (queue == nullptr || queue->head == nullptr) return 0;
+  nameQueueNode* node = queue->head;
+  std::memcpy(buffer, node->name, std::strlen(node->name) + 1);
+  queue->head = node->next;
+  std::free(node);
+  return 1;
+}
+
+// Tells the entries "." and ".." (alone or before a '/') from other names.
+int isDotName(const char* name) {
+  if (name == nullptr || name[0] != '.') return 0;
+  if (name[1] == '\0' || name[1] == '/') return 1;
+  return name[1] == '.' && (name[2] == '\0' || name[2] == '/');
+}
+
+namespace vok {
+
+namespace scan {
+void setReferencePath(bool on) { referencePath = on; }
+}  // namespace scan
+
+// The text to hand to the file-system layer for an entry found in the
+// current directory: the name itself, or "./name" when the name would be
+// read as a drive prefix. false when the layer cannot name it (a separator
+// in it, or too long).
+bool layerNameOf(const char* name, char* out) {
+  if (std::strchr(name, '/') != nullptr || std::strchr(name, '\\') != nullptr) return false;
+  bool letter = (name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z');
+  size_t prefix = letter && name[1] == ':' ? 2 : 0;
+  size_t length = std::strlen(name);
+  if (prefix + length >= DD_MAXPATH) return false;
+  std::memcpy(out, "./", prefix);
+  std::memcpy(out + prefix, name, length + 1);
+  return true;
+}
+
+// True when here (a current directory as read back) is the directory name
+// inside parent, joined by one separator of either kind.
+bool isChildPath(const char* here, const char* parent, size_t parentLength, const char* name) {
+  if (std::strncmp(here, parent, parentLength) != 0) return false;
+  const char* rest = here + parentLength;
+  bool parentEndsInSlash = parentLength > 0 && isSlash(parent[parentLength - 1]);
+  if (!parentEndsInSlash) {
+    if (!isSlash(*rest)) return false;
+    ++rest;
+  }
+  return std::strcmp(rest, name) == 0;
+}
+
+}  // namespace vok
+
+// Writes the lines of directory and of everything below it that is not
+// excluded; depth first, each directory before its sub-directories.
+void finddirs(const char* directory, unsigned* offset, FILE* treeFile, int* homeFlag, nameset excludeList,
+              int quiet) {
+  if (directory == nullptr || treeFile == nullptr || walkLost) return;
+  bool isChild = walkDepth > 0;
+  WalkLevel level;
+  size_t parentLength = walkHere.size();
+  const char* enterAs = directory;
+  if (isChild) {
+    if (!vok::layerNameOf(directory, walkEnter)) return;
+    enterAs = walkEnter;
+  }
+  if (changeDirReported(enterAs, quiet) != 0) return;
+  if (currentDirReported(walkPath, DD_MAXPATH) == nullptr) {
+    std::printf(
+        _("Vok: error: finddirs(): can't determine path in directory %s\nVok: path probably too long.\n"),
+        directory);
+    if (isChild)
+      returnToParent(parentLength);
+    else
+      changeDirReported("..", quiet);
+    return;
+  }
+  if (isChild && !vok::isChildPath(walkPath, walkHere.c_str(), parentLength, directory)) {
+    returnToParent(parentLength);
+    return;
+  }
+  walkHere.assign(walkPath);
+  size_t hereLength = walkHere.size();
+
+  vok_fixpath(walkPath, DD_MAXPATH);
+  cutDriveUnlessHome(walkPath, homeFlag);
+  if (firstBanHitOrNone(walkPath, excludeList) != -1) {
+    changeDirReported("..", quiet);
+    return;
+  }
+  writeTreeLine(walkPath, offset != nullptr ? *offset : 0, treeFile);
+
+  nameQueue subdirs;
+  queueSubdirectories(&subdirs);
+  while (!walkLost && nameQueueTake(&subdirs, walkName)) {
+    finddirs(walkName, offset, treeFile, homeFlag, excludeList, 1);
+    walkHere.resize(hereLength);
+  }
+  if (!walkLost) changeDirReported("..", quiet);
+}
+
+// Scans the tree below root into the tree file and puts the current
+// directory back.
+void buildTreeFile(char* root, char* treeFilePath, int relative, int append, int* homeFlag,
+                   nameset excludeList) {
+  if (root == nullptr || treeFilePath == nullptr) return;
+  unsigned offset = 0;
+  vok_fixpath(root, DD_MAXPATH);
+  vok_fixpath(treeFilePath, DD_MAXPATH);
+  char savedDir[DD_MAXPATH];
+  // Without it the walk could not put the current directory back.
+  if (currentDirReported(savedDir, DD_MAXPATH) == nullptr) return;
+  if (isDirectory(root, 0) != 0) {
+    consolePrintf(_("Vok: %s is not a directory.\n"), root);
+    return;
+  }
+  consolePrintf(_("Vok: Please wait. Scanning disk. Building treedata-file %s from %s\n"), treeFilePath,
+                root);
+  int driveFlag = 0;
+  char driveText[3] = "";
+  enterDriveOf(root, &driveFlag, driveText, homeFlag);
+  if (relative) offset = relativeOffset(root, savedDir, homeFlag);
+
+  TreeFileWriter writer;
+  if (!writer.open(treeFilePath, append, savedDir)) {
+    FILE* fallback = openTempTreeFile(treeFilePath);
+    if (fallback == nullptr) {
+      std::fprintf(
+          stderr, "%s",
+          _("Vok: error: Write access to tree-file denied.\nVok: Set TEMP environment variable if this "
+            "is a read-only disk.\n"));
+      return;
+    }
+    writer.adopt(fallback);
+  }
+  if (!append && !vok::edition::byteText) std::fputs(kUtf8Mark, writer.stream());
+  finddirs(root, &offset, writer.stream(), homeFlag, excludeList, 0);
+  changeDirReported(savedDir, 0);
+  writer.finish();
+}
+
+// Scans every share of a server, one after the other, into the tree file.
+void buildTreeFileFromShares(char* server, char* treeFilePath, int appendBase, int* homeFlag,
+                             nameset excludeList) {
+  nameset shares = namesetNew();
+  scanServerShares(server, shares);
+  for (unsigned i = 0; i < namesetCount(shares); ++i) {
+    text share = namesetAt(i, shares);
+    if (share == nullptr) continue;
+    char root[DD_MAXPATH];
+    size_t length = std::strlen(share);
+    if (length >= sizeof root) continue;  // no path of the program is that long
+    std::memcpy(root, share, length + 1);
+    buildTreeFile(root, treeFilePath, 0, appendBase + static_cast<int>(i), homeFlag, excludeList);
+  }
+  namesetRelease(shares, 1);
+}

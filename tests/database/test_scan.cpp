@@ -1,1 +1,572 @@
-// placeholder: not written yet
+// The disk scan over real directory trees made in a temporary directory: the
+// lines and their order, excludes, hidden and unreadable directories, links,
+// relative and appending scans, the safe rewrite of the tree file, the
+// guarded TEMP fallback, and the name queue the walks use.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "database/scan.h"
+#include "database/treefile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kMark = "\xEF\xBB\xBF";
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void writeFile(const std::string& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+std::vector<std::string> splitLines(const std::string& content) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::istringstream in(content);
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+std::string currentDir() {
+  char buf[4096];
+  return getcwd(buf, sizeof buf) ? buf : "";
+}
+
+// A directory of its own under /tmp, removed with everything in it.
+struct TempDir {
+  std::string path;
+  TempDir() {
+    char tmpl[] = "/tmp/vok-scan-XXXXXX";
+    path = fs::canonical(mkdtemp(tmpl)).string();
+  }
+  ~TempDir() {
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(path, fs::directory_options::skip_permission_denied, ec);
+         it != fs::recursive_directory_iterator(); it.increment(ec)) {
+      if (it->is_directory(ec) && !it->is_symlink(ec)) chmod(it->path().c_str(), 0700);
+    }
+    chmod(path.c_str(), 0700);
+    fs::remove_all(path, ec);
+  }
+  std::string operator/(const std::string& rel) const { return path + "/" + rel; }
+};
+
+void makeDirs(const TempDir& t, const std::vector<std::string>& dirs) {
+  for (const auto& d : dirs) fs::create_directories(t / d);
+}
+
+// The lines a scan must give: a walk in the host's own directory order, each
+// directory before what lies below it, links and excluded paths left out.
+void referenceWalk(const std::string& dir, const std::function<bool(const std::string&)>& excluded,
+                   std::vector<std::string>* out) {
+  if (excluded(dir)) return;
+  out->push_back(dir);
+  DIR* d = opendir(dir.c_str());
+  if (!d) return;
+  std::vector<std::string> subdirs;
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st;
+    std::string full = dir == "/" ? "/" + name : dir + "/" + name;
+    if (lstat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) subdirs.push_back(full);
+  }
+  closedir(d);
+  for (const auto& s : subdirs) referenceWalk(s, excluded, out);
+}
+
+std::vector<std::string> referenceLines(const std::string& root,
+                                        std::function<bool(const std::string&)> excluded = nullptr) {
+  if (!excluded) excluded = [](const std::string&) { return false; };
+  std::vector<std::string> lines;
+  referenceWalk(root, excluded, &lines);
+  return lines;
+}
+
+// A DD_MAXPATH buffer holding a text, as the scan's callers pass paths.
+struct PathBuffer {
+  char buf[DD_MAXPATH];
+  explicit PathBuffer(const std::string& s) {
+    std::memset(buf, 0, sizeof buf);
+    std::memcpy(buf, s.c_str(), s.size() + 1);
+  }
+};
+
+// An owned nameset, released with its texts.
+struct Names {
+  nameset set = namesetNew();
+  Names(std::initializer_list<const char*> items = {}) {
+    for (const char* i : items) addToNamesetArray(textNew(i), set);
+  }
+  ~Names() { namesetRelease(set, 1); }
+};
+
+// Runs a scan and gives what it printed on standard output and error.
+struct ScanRun {
+  std::string out, err;
+};
+ScanRun scan(const std::string& root, std::string* treeFile, int relative = 0, int append = 0,
+             nameset excludes = nullptr, int home = 1) {
+  PathBuffer r(root), t(*treeFile);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  buildTreeFile(r.buf, t.buf, relative, append, &home, excludes);
+  ScanRun run{testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
+  *treeFile = t.buf;
+  return run;
+}
+
+// Sets an environment variable for one test and puts the old value back.
+class EnvVar {
+ public:
+  EnvVar(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old, had_ = true;
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  }
+  ~EnvVar() {
+    if (had_)
+      setenv(name_.c_str(), old_.c_str(), 1);
+    else
+      unsetenv(name_.c_str());
+  }
+
+ private:
+  std::string name_, old_;
+  bool had_ = false;
+};
+
+class ScanTest : public testing::Test {
+ protected:
+  std::string origin = currentDir();  // gone back to before the temporary directories go
+  TempDir tree, data;
+  std::string startDir = origin;
+  void TearDown() override {
+    EXPECT_EQ(currentDir(), startDir) << "the scan must put the current directory back";
+    EXPECT_EQ(chdir(origin.c_str()), 0);
+  }
+};
+
+TEST(NameQueue, KeepsOrderAndDropsEmptyNames) {
+  nameQueue q;
+  char buf[DD_MAXPATH];
+  EXPECT_EQ(nameQueueTake(&q, buf), 0);
+  for (const char* n : {"b", "", "a", ".x", "b"}) nameQueuePut(&q, n);
+  std::vector<std::string> got;
+  while (nameQueueTake(&q, buf)) got.push_back(buf);
+  EXPECT_EQ(got, (std::vector<std::string>{"b", "a", ".x", "b"}));
+  // the queue works again after it ran empty (tail is reset with head)
+  nameQueuePut(&q, "c");
+  ASSERT_EQ(nameQueueTake(&q, buf), 1);
+  EXPECT_STREQ(buf, "c");
+}
+
+TEST(NameQueue, ReleasesWhatIsLeftAndRefusesNamesTooLongToHandBack) {
+  nameQueue q;
+  std::string tooLong(DD_MAXPATH, 'x');
+  nameQueuePut(&q, tooLong.c_str());
+  EXPECT_EQ(q.head, nullptr);
+  std::string longest(DD_MAXPATH - 1, 'y');
+  nameQueuePut(&q, longest.c_str());
+  nameQueuePut(&q, "left over");  // freed by the destructor (the leak checker watches)
+  char buf[DD_MAXPATH];
+  ASSERT_EQ(nameQueueTake(&q, buf), 1);
+  EXPECT_EQ(std::string(buf), longest);
+}
+
+TEST(IsDotName, TellsDotEntriesFromNames) {
+  struct Case {
+    const char* name;
+    int want;
+  } cases[] = {{".", 1},        {"..", 1},  {"./", 1}, {"../", 1}, {"./x", 1}, {"", 0},     {"...", 0},
+               {".profile", 0}, {"..x", 0}, {"a", 0},  {"a.", 0},  {".\\", 0}, {nullptr, 0}};
+  for (const auto& c : cases) EXPECT_EQ(isDotName(c.name), c.want) << (c.name ? c.name : "NULL");
+}
+
+TEST(WalkNames, NamesTheLayerCouldMisreadAreGuarded) {
+  struct Case {
+    const char* name;
+    bool ok;
+    const char* handed;
+  } cases[] = {{"src", true, "src"}, {"c:", true, "./c:"}, {"C:x", true, "./C:x"},      {"1:x", true, "1:x"},
+               {"a\\..", false, ""}, {"a\\b", false, ""},  {".hidden", true, ".hidden"}};
+  for (const auto& c : cases) {
+    char out[DD_MAXPATH] = "";
+    EXPECT_EQ(vok::layerNameOf(c.name, out), c.ok) << c.name;
+    if (c.ok) {
+      EXPECT_STREQ(out, c.handed);
+    }
+  }
+  std::string longest(DD_MAXPATH - 2, 'c');
+  longest[1] = ':';
+  char out[DD_MAXPATH];
+  EXPECT_FALSE(vok::layerNameOf(longest.c_str(), out)) << "./ would not fit";
+}
+
+TEST(WalkNames, ChildPathMustBeParentAndNameExactly) {
+  struct Case {
+    const char* here;
+    const char* parent;
+    const char* name;
+    bool want;
+  } cases[] = {{"/p/a", "/p", "a", true},        {"/a", "/", "a", true},
+               {"C:\\p\\a", "C:\\p", "a", true}, {"/p", "/p", "c:", false},
+               {"/p/a/b", "/p", "a\\b", false},  {"/q/a", "/p", "a", false},
+               {"/p/ab", "/p", "a", false},      {"/p/a", "/p", "ab", false},
+               {"/pa", "/p", "a", false},        {"/other/x", "/p", "x", false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(vok::isChildPath(c.here, c.parent, std::strlen(c.parent), c.name), c.want)
+        << c.here << " " << c.parent << " " << c.name;
+}
+
+TEST_F(ScanTest, WritesEveryDirectoryOnceInWalkOrderWithoutFollowingLinks) {
+  makeDirs(tree, {"a/b/c", "a/d", ".hidden/inner", "e", "with space/x"});
+  for (const char* f : {"a/file", "a/b/f1", "e/f2", ".hidden/f3"}) writeFile(tree / f, "x");
+  fs::create_directory_symlink("..", tree / "a/loop");  // a link loop
+  fs::create_directory_symlink("/", tree / "e/toroot");
+  fs::create_symlink(tree / "missing", tree / "dangling");
+  std::string treeFile = data / "treedata.vok";
+
+  ScanRun run = scan(tree.path, &treeFile);
+
+  std::string content = readFile(treeFile);
+  ASSERT_EQ(content.substr(0, 3), kMark) << "a new tree file begins with the UTF-8 mark";
+  std::vector<std::string> want = referenceLines(tree.path);
+  EXPECT_EQ(want.size(), 10u);
+  EXPECT_EQ(splitLines(content.substr(3)), want);
+  EXPECT_EQ(run.out, "Vok: Please wait. Scanning disk. Building treedata-file " + treeFile + " from " +
+                         tree.path + "\n");
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(ScanTest, ExcludedSubtreeIsLeftOutButNotItsNamesakes) {
+  makeDirs(tree, {"proj/build/obj", "proj/buildtools", "proj/src/build", "other/build"});
+  std::string treeFile = data / "t.vok";
+  // case is ignored, wildcards work, the entry covers its whole subtree
+  Names excludes{(tree.path + "/PROJ/build").c_str(), "*/src/build"};
+
+  scan(tree.path, &treeFile, 0, 0, excludes.set);
+
+  auto excluded = [&](const std::string& p) {
+    return p == tree / "proj/build" || p.rfind(tree / "proj/build/", 0) == 0 || p == tree / "proj/src/build";
+  };
+  std::vector<std::string> lines = splitLines(readFile(treeFile).substr(3));
+  EXPECT_EQ(lines, referenceLines(tree.path, excluded));
+  EXPECT_NE(std::find(lines.begin(), lines.end(), tree / "proj/buildtools"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), tree / "other/build"), lines.end());
+}
+
+TEST_F(ScanTest, ExcludedRootGivesOnlyTheMark) {
+  makeDirs(tree, {"a"});
+  std::string treeFile = data / "t.vok";
+  Names excludes{tree.path.c_str()};
+  scan(tree.path, &treeFile, 0, 0, excludes.set);
+  EXPECT_EQ(readFile(treeFile), kMark);
+}
+
+TEST_F(ScanTest, DirectoryThatCannotBeEnteredIsSkippedSilently) {
+  if (geteuid() == 0) GTEST_SKIP() << "running as root: a mode of 000 does not keep root out";
+  makeDirs(tree, {"open/x", "locked/hidden", "z"});
+  chmod((tree / "locked").c_str(), 0);
+  std::string treeFile = data / "t.vok";
+
+  ScanRun run = scan(tree.path, &treeFile);
+
+  std::vector<std::string> lines = splitLines(readFile(treeFile).substr(3));
+  auto blocked = [&](const std::string& p) { return p == tree / "locked"; };
+  EXPECT_EQ(lines, referenceLines(tree.path, blocked));
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(ScanTest, RelativeScanWritesTheRootAsAnEmptyLine) {
+  makeDirs(tree, {"proj/src/x", "proj/doc"});
+  std::string treeFile = data / "rtdata.vok";
+  scan(tree / "proj", &treeFile, 1);
+  std::vector<std::string> want;
+  for (const auto& l : referenceLines(tree / "proj"))
+    want.push_back(l.substr(std::min(l.size(), (tree / "proj").size() + 1)));
+  std::vector<std::string> lines = splitLines(readFile(treeFile).substr(3));
+  EXPECT_EQ(lines, want);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "src/x"), lines.end());
+}
+
+TEST_F(ScanTest, RelativeScanOfTheRootDirectoryCutsOnlyTheSlash) {
+  // offset = length of "/" less its trailing '/' plus one: every line loses its first byte
+  std::string treeFile = data / "rt.vok";
+  Names excludes{"/?*"};  // everything below the root, so the walk writes the root's line only
+  scan("/", &treeFile, 1, 0, excludes.set);
+  EXPECT_EQ(readFile(treeFile), kMark + "\n");
+}
+
+TEST_F(ScanTest, RelativeRootGivenByRelativeName) {
+  makeDirs(tree, {"proj/src"});
+  chdir(tree.path.c_str());
+  startDir = tree.path;
+  std::string treeFile = data / "rt.vok";
+  scan("proj", &treeFile, 1);
+  EXPECT_EQ(readFile(treeFile), kMark + "\nsrc\n");
+}
+
+TEST_F(ScanTest, AppendingScanAddsLinesWithoutAMark) {
+  makeDirs(tree, {"one", "two"});
+  std::string treeFile = data / "t.vok";
+  writeFile(treeFile, kMark + "/old\n");
+  scan(tree / "two", &treeFile, 0, 1);
+  EXPECT_EQ(readFile(treeFile), kMark + "/old\n" + tree / "two" + "\n");
+}
+
+TEST_F(ScanTest, RootThatIsNoDirectoryTouchesNothing) {
+  writeFile(tree / "plain", "x");
+  std::string treeFile = data / "t.vok";
+  writeFile(treeFile, "keep\n");
+  ScanRun run = scan(tree / "plain", &treeFile);
+  EXPECT_EQ(run.out, "Vok: " + tree / "plain" + " is not a directory.\n");
+  EXPECT_EQ(readFile(treeFile), "keep\n");
+
+  run = scan(tree / "missing", &treeFile);
+  EXPECT_NE(run.out.find("is not a directory."), std::string::npos);
+  EXPECT_EQ(readFile(treeFile), "keep\n");
+}
+
+TEST_F(ScanTest, RewriteKeepsTheUsersLinkAndThePermissions) {
+  makeDirs(tree, {"a"});
+  std::string real = data / "real.vok", link = data / "link.vok";
+  writeFile(real, "old\n");
+  chmod(real.c_str(), 0640);
+  fs::create_symlink(real, link);
+  std::string treeFile = link;
+
+  scan(tree.path, &treeFile);
+
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(readFile(real), kMark + tree.path + "\n" + tree / "a" + "\n");
+  struct stat st;
+  ASSERT_EQ(stat(real.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  for (const auto& e : fs::directory_iterator(data.path))
+    EXPECT_EQ(e.path().filename().string().rfind(".vok-new", 0), std::string::npos)
+        << "no new file left behind";
+}
+
+TEST_F(ScanTest, TreeFileNamedRelativeToTheStartIsTheOneReplaced) {
+  makeDirs(tree, {"a"});
+  chdir(data.path.c_str());
+  startDir = data.path;
+  std::string treeFile = "rel.vok";
+  scan(tree.path, &treeFile);
+  EXPECT_EQ(readFile(data / "rel.vok"), kMark + tree.path + "\n" + tree / "a" + "\n");
+}
+
+TEST_F(ScanTest, WritableFileInAReadOnlyDirectoryIsRewrittenInPlace) {
+  makeDirs(tree, {"a"});
+  fs::create_directory(data / "ro");
+  std::string treeFile = data / "ro/t.vok";
+  writeFile(treeFile, "old\n");
+  chmod((data / "ro").c_str(), 0555);
+  ScanRun run = scan(tree.path, &treeFile);
+  chmod((data / "ro").c_str(), 0755);
+  EXPECT_EQ(treeFile, data / "ro/t.vok");
+  EXPECT_EQ(readFile(treeFile), kMark + tree.path + "\n" + tree / "a" + "\n");
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(ScanTest, ReadOnlyTreeFileIsNotReplaced) {
+  if (geteuid() == 0) GTEST_SKIP() << "running as root: a read-only file does not stop root";
+  EnvVar t("TEMP", nullptr), tm("TMP", nullptr), td("TMPDIR", nullptr);
+  std::string treeFile = data / "t.vok";
+  writeFile(treeFile, "kept\n");
+  chmod(treeFile.c_str(), 0444);
+  ScanRun run = scan(tree.path, &treeFile);
+  EXPECT_EQ(readFile(treeFile), "kept\n");
+  EXPECT_NE(run.err.find("Vok: error: Unable to write file " + treeFile + ": Permission denied\n"),
+            std::string::npos);
+  EXPECT_NE(run.err.find("Write access to tree-file denied."), std::string::npos);
+}
+
+class TempFallbackTest : public ScanTest {
+ protected:
+  TempDir temp1, temp2;
+  std::string unwritable = "/nonexistent-vok-dir/treedata.vok";
+  EnvVar t{"TEMP", nullptr}, tm{"TMP", nullptr}, td{"TMPDIR", nullptr};
+};
+
+TEST_F(TempFallbackTest, UnwritableTreeFileGoesToTempWithTheMark) {
+  makeDirs(tree, {"a"});
+  EnvVar temp("TEMP", temp1.path.c_str());
+  std::string treeFile = unwritable;
+  ScanRun run = scan(tree.path, &treeFile);
+  EXPECT_EQ(treeFile, temp1 / "treedata.vok") << "the rest of the run reads the file written";
+  EXPECT_EQ(readFile(treeFile), kMark + tree.path + "\n" + tree / "a" + "\n");
+  EXPECT_NE(run.err.find("Vok: error: Unable to write file " + unwritable + ": "), std::string::npos);
+  struct stat st;
+  ASSERT_EQ(stat(treeFile.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u) << "a file in a shared directory is for its owner only";
+}
+
+TEST_F(TempFallbackTest, AppendingScanFallsBackWithoutAMark) {
+  EnvVar tmp("TMPDIR", temp2.path.c_str());
+  std::string treeFile = unwritable;
+  writeFile(temp2 / "treedata.vok", "stale contents\n");
+  scan(tree.path, &treeFile, 0, 1);
+  EXPECT_EQ(treeFile, temp2 / "treedata.vok");
+  EXPECT_EQ(readFile(treeFile), tree.path + "\n") << "the fallback file is begun anew, without a mark";
+}
+
+TEST_F(TempFallbackTest, PlantedLinkIsRefusedAndTheNextVariableUsed) {
+  std::string victim = data / "victim";
+  writeFile(victim, "precious\n");
+  fs::create_symlink(victim, temp1 / "treedata.vok");
+  EnvVar temp("TEMP", temp1.path.c_str());
+  EnvVar tmp("TMP", temp2.path.c_str());
+  std::string treeFile = unwritable;
+  scan(tree.path, &treeFile);
+  EXPECT_EQ(readFile(victim), "precious\n");
+  EXPECT_EQ(treeFile, temp2 / "treedata.vok");
+  EXPECT_EQ(readFile(treeFile), kMark + tree.path + "\n");
+}
+
+TEST_F(TempFallbackTest, NothingUsableLeavesThePathAndSaysWriteAccessDenied) {
+  std::string victim = data / "victim";
+  writeFile(victim, "precious\n");
+  fs::create_symlink(victim, temp1 / "treedata.vok");
+  fs::create_symlink(data / "not-there",
+                     temp2 / "treedata.vok");  // a dangling link must not be created through
+  EnvVar temp("TEMP", temp1.path.c_str());
+  EnvVar tmp("TMP", temp2.path.c_str());
+  EnvVar tmpdir("TMPDIR", std::string(DD_MAXPATH, 'x').c_str());  // cannot fit the buffer: passed over
+  std::string treeFile = unwritable;
+
+  ScanRun run = scan(tree.path, &treeFile);
+
+  EXPECT_EQ(readFile(victim), "precious\n");
+  EXPECT_FALSE(fs::exists(data / "not-there"));
+  EXPECT_EQ(treeFile, unwritable) << "a refused file must not be read as the tree file afterwards";
+  EXPECT_NE(
+      run.err.find("Vok: error: Write access to tree-file denied.\nVok: Set TEMP environment variable if "
+                   "this is a read-only disk.\n"),
+      std::string::npos);
+}
+
+TEST_F(TempFallbackTest, FileOfAnotherUserIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can make a file that belongs to someone else";
+  std::string foreign = temp1 / "treedata.vok";
+  writeFile(foreign, "theirs\n");
+  chmod(foreign.c_str(), 0666);
+  ASSERT_EQ(chown(foreign.c_str(), 65534, 65534), 0);
+  EnvVar temp("TEMP", temp1.path.c_str());
+  std::string treeFile = unwritable;
+  ScanRun run = scan(tree.path, &treeFile);
+  EXPECT_EQ(readFile(foreign), "theirs\n");
+  EXPECT_NE(run.err.find("Write access to tree-file denied."), std::string::npos);
+}
+
+TEST_F(ScanTest, PathTooLongForTheBufferSkipsThatSubtreeAndGoesOn) {
+  std::string segment(200, 'd');
+  std::string deep;
+  for (int i = 0; i < 6; ++i) deep += (i ? "/" : "") + segment;  // past 1027 bytes below the root
+  makeDirs(tree, {"a/" + deep, "b"});
+  std::string treeFile = data / "t.vok";
+
+  ScanRun run = scan(tree.path, &treeFile);
+
+  std::vector<std::string> lines = splitLines(readFile(treeFile).substr(3));
+  auto tooLong = [](const std::string& p) { return p.size() > DD_MAXPATH - 1; };
+  EXPECT_EQ(lines, referenceLines(tree.path, tooLong));
+  EXPECT_NE(std::find(lines.begin(), lines.end(), tree / "b"), lines.end());
+  EXPECT_NE(run.out.find("Vok: error: finddirs(): can't determine path in directory " + segment +
+                         "\nVok: path probably too long.\n"),
+            std::string::npos);
+  EXPECT_NE(run.err.find("Vok: error: Unable to get current working directory: "), std::string::npos);
+}
+
+TEST_F(ScanTest, NamesThatLookLikePathsDoNotLeadTheWalkAstray) {
+  // "c:" would be the current directory and "up\.." the parent if taken as
+  // paths: the walk would never end, or list what is not below the root.
+  makeDirs(tree, {"c:/x", "up", "up\\..", "a/b", "a\\b"});
+  std::string treeFile = data / "t.vok";
+
+  scan(tree.path, &treeFile);
+
+  std::vector<std::string> lines = splitLines(readFile(treeFile).substr(3));
+  auto unnameable = [](const std::string& p) { return p.find('\\') != std::string::npos; };
+  EXPECT_EQ(lines, referenceLines(tree.path, unnameable));
+  EXPECT_NE(std::find(lines.begin(), lines.end(), tree / "c:/x"), lines.end());
+}
+
+// Turns the walk's reference road on for one scope.
+struct ReferenceWalk {
+  ReferenceWalk() { vok::scan::setReferencePath(true); }
+  ~ReferenceWalk() { vok::scan::setReferencePath(false); }
+};
+
+TEST_F(ScanTest, HostListingGivesWhatTheDirectorySearchGives) {
+  makeDirs(tree, {"plain/a/b", ".hidden/x", "caf\xC3\xA9/\xE6\x97\xA5\xE6\x9C\xAC", "emoji\xF0\x9F\x98\x80/z",
+                  std::string(255, 'n') + "/deep", "odd/c:/inside", "odd/back\\slash", "odd/plainsub",
+                  "odd/bad\xFF/below", "plain/.hid/den", "ex/cluded/below", "ex/kept"});
+  for (const char* f : {"plain/file", "plain/a/file.txt", "odd/c:x", "ex/f"}) writeFile(tree / f, "x");
+  fs::create_directory_symlink("..", tree / "plain/loop");
+  fs::create_directory_symlink(tree / "plain", tree / "link-to-dir");
+  fs::create_symlink(tree / "plain/file", tree / "link-to-file");
+  fs::create_symlink(tree / "nowhere", tree / "dangling");
+  mkfifo((tree / "plain/fifo").c_str(), 0600);
+  if (geteuid() != 0) {
+    makeDirs(tree, {"locked/in"});
+    chmod((tree / "locked").c_str(), 0);
+  }
+  Names excludes{(tree / "ex/cluded").c_str()};
+  std::string treeFile = data / "t.vok";
+
+  ScanRun fast = scan(tree.path, &treeFile, 0, 0, excludes.set);
+  std::string got = readFile(treeFile);
+  ScanRun reference;
+  {
+    ReferenceWalk on;
+    reference = scan(tree.path, &treeFile, 0, 0, excludes.set);
+  }
+
+  EXPECT_EQ(got, readFile(treeFile));
+  EXPECT_EQ(fast.out, reference.out);
+  EXPECT_EQ(fast.err, reference.err);
+  EXPECT_NE(got.find(tree / "odd/c:/inside\n"), std::string::npos);
+  EXPECT_NE(got.find(tree / "ex/kept\n"), std::string::npos);
+  EXPECT_EQ(got.find(tree / "ex/cluded"), std::string::npos);
+  EXPECT_EQ(got.find("loop"), std::string::npos);
+}
+
+TEST_F(ScanTest, ServerWithoutSharesLeavesTheTreeFileUntouched) {
+  std::string treeFile = data / "t.vok";
+  writeFile(treeFile, "keep\n");
+  PathBuffer server("//srv"), t(treeFile);
+  int home = 1;
+  testing::internal::CaptureStdout();
+  buildTreeFileFromShares(server.buf, t.buf, 0, &home, nullptr);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out,
+            "Vok: Searching for shared directories on server \\\\srv\n"
+            "Vok: Found 0 shared directories on server \\\\srv\n");
+  EXPECT_STREQ(server.buf, "\\\\srv");
+  EXPECT_EQ(readFile(treeFile), "keep\n");
+}
+
+}  // namespace
