@@ -58,6 +58,8 @@ int stepsWithin(int n, int size) {
 int stackRecordDir(VokStack stack, const char* directory) {
   if (!stack) return 0;
   int slot = VokStackLastadded(stack) + 1;
+  // A record that was never loaded says 0 with no slots: never leave a hole.
+  if (slot > static_cast<int>(VokStackCount(stack))) slot = static_cast<int>(VokStackCount(stack));
   if (slot >= VokStackMaxsize(stack)) slot = 0;
   VokStackSetLastadded(slot, stack);
   VokStackSetCurrent(slot, stack);

@@ -1,1 +1,753 @@
-// placeholder: not written yet
+// Start-up of a run and the walk over the command line: the message
+// catalogue, the environment, the paths of the program files, the lists and
+// the stack that live for the whole run, and one pass over the words from
+// left to right in which every option acts the moment it is met. The walk
+// ends the run early (texts, an alias, an aborted stack choice, a value that
+// does not fit) or leaves the state to the request flow.
+//
+// Every word is read twice: as the bytes the process got (argv) and as the
+// UTF-16 word of the command line, whose UTF-8 form is used wherever the word
+// names a directory to scan, make or remove, or is the pattern.
+#include <algorithm>
+#include <climits>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "containers/i18n.h"
+#include "database/dbedit.h"
+#include "database/drives.h"
+#include "database/goscript.h"
+#include "database/listfile.h"
+#include "database/parentdirs.h"
+#include "database/run.h"
+#include "database/scan.h"
+#include "database/stack.h"
+#include "database/treefile.h"
+#include "database/usage.h"
+#include "platform/filesys.h"
+#include "platform/platform.h"
+#include "platform/win32/shim/commandline.h"
+#include "platform/win32/shim/files.h"
+#include "platform/win32/shim/nls.h"
+
+namespace {
+
+constexpr const char* kDefaultLocaleDir = "c:/usr/local/share/locale";
+constexpr size_t kPathMax = DD_MAXPATH - 1;           // characters a path buffer holds
+constexpr size_t kHomeMax = 1008;                     // leaves room for the program-file names
+constexpr size_t kRelativeBaseMax = DD_MAXPATH - 12;  // +S: room for "/rtdata.vok"
+constexpr size_t kAliasMax = 255;                     // the alias file's word limit
+constexpr const char* kRelativeTreefileName = "/rtdata.vok";
+constexpr const char* kGoScriptName = "/vokgo.bat";
+
+// The error end: the message on standard error, nothing written or freed.
+int errorEnd(const char* message) {
+  std::fprintf(stderr, "%s", message);
+  return 1;
+}
+
+// The error end for an option value that does not fit its buffer.
+int valueTooLong(const char* option) {
+  std::fprintf(stderr, _("Vok: error: Value of option %s is too long.\n"), option);
+  return 1;
+}
+
+// Copies text into a path buffer; false (buffer untouched) when it does not fit.
+bool copyPath(char* buffer, const char* text) {
+  size_t n = std::strlen(text);
+  if (n > kPathMax) return false;
+  std::memcpy(buffer, text, n + 1);
+  return true;
+}
+
+// atoi without its overflow: a number beyond int is taken as the nearest int.
+int numberOf(const char* s) {
+  long n = std::strtol(s, nullptr, 10);
+  if (n > INT_MAX) return INT_MAX;
+  if (n < INT_MIN) return INT_MIN;
+  return static_cast<int>(n);
+}
+
+// ---- The environment -------------------------------------------------------
+
+// The locale, the locale directory and the text domain.
+void setUpCatalogue(VokRun& run) {
+  std::setlocale(LC_ALL, "");
+  const char* value = std::getenv("VOKLOCALEDIR");
+  bool tooLong = value != nullptr && !copyPath(run.localeDir, value);
+  if (value != nullptr && !tooLong) {
+    vok_fixpath(run.localeDir, DD_MAXPATH);
+  } else {
+    std::strcpy(run.localeDir, kDefaultLocaleDir);
+  }
+  bindtextdomain("vok", run.localeDir);
+  textdomain("vok");
+  // Reported once the domain is bound, so that the report is translated too.
+  if (tooLong)
+    std::fprintf(stderr, "%s", _("Vok: error: Value of environment variable VOKLOCALEDIR is too long.\n"));
+}
+
+// dir + name ("/name") in a path buffer, without doubling the separator when
+// dir ends in one (dir "/" gives "/name", not the server name "//name"); false
+// when it does not fit.
+bool joinPath(char* buffer, const char* dir, const char* name) {
+  size_t n = std::strlen(dir);
+  if (n > 0 && dir[n - 1] == '/' && name[0] == '/') ++name;
+  if (n + std::strlen(name) > kPathMax) return false;
+  std::memmove(buffer, dir, n);
+  std::strcpy(buffer + n, name);
+  return true;
+}
+
+// The program-file paths below directory base; goBase stands in for the go
+// script and the stack file when there is no program-file directory. base
+// has at most kHomeMax characters, so every path fits.
+void setProgramPaths(VokRun& run, const char* base, const char* goBase) {
+  joinPath(run.defaultTreefile, base, "/treedata.vok");
+  joinPath(run.extraTreefile, base, "/extra.vok");
+  joinPath(run.goScript, goBase, kGoScriptName);
+  joinPath(run.banFile, base, "/ban.vok");
+  joinPath(run.aliasFile, base, "/alias.vok");
+  joinPath(run.stackFile, goBase, "/stack.vok");
+}
+
+// The home directory, the program-file directory and paths.
+int readHomes(VokRun& run) {
+  const char* home = std::getenv("HOME");
+  if (home != nullptr) {
+    if (std::strlen(home) > kHomeMax)
+      return errorEnd(_("Vok: error: Value of environment variable HOME is too long.\n"));
+    std::strcpy(run.homeDir, home);
+  }
+  const char* vokHome = std::getenv("VOKHOME");
+  const char* dir = vokHome != nullptr ? vokHome : home;
+  if (dir != nullptr) {
+    if (std::strlen(dir) > kHomeMax)
+      return errorEnd(_("Vok: error: Value of environment variable HOME or VOKHOME is too long.\n"));
+    char programDir[DD_MAXPATH];
+    std::strcpy(programDir, dir);
+    vok_fixpath(programDir, DD_MAXPATH);
+    run.homeFlag = 1;
+    setProgramPaths(run, programDir, programDir);
+  } else {
+    setProgramPaths(run, "", "c:");
+  }
+  const char* stackFile = std::getenv("VOKSTACKFILE");
+  if (stackFile != nullptr && !copyPath(run.stackFile, stackFile))
+    return errorEnd(_("Vok: error: Value of environment variable VOKSTACKFILE is too long.\n"));
+  return kRunContinues;
+}
+
+// The lists, in the order they are listed in VokRun, and the stack.
+void makeLists(VokRun& run) {
+  run.pattern[0] = '\0';
+  for (nameset* list : {&run.perfect, &run.wild, &run.extraTreefiles, &run.banned, &run.scanRoots,
+                        &run.relativeTreefiles, &run.excluded, &run.filters})
+    *list = namesetNew();
+  run.stack = VokStackNew(10);
+}
+
+// The ban file and the environment lists.
+void loadEnvironmentLists(VokRun& run) {
+  loadListFile(run.banFile, run.banned, 1);
+  splitPathList(run.scanRoots, std::getenv("VOKSCAN"));
+  splitPathList(run.excluded, std::getenv("VOKEXCLUDE"));
+  splitPathList(run.banned, std::getenv("VOKBAN"));
+  splitFilterList(run.filters, std::getenv("VOKFILTER"));
+}
+
+// The base of the users' tree files.
+int readUsersHome(VokRun& run) {
+  const char* value = std::getenv("VOKUSERSHOME");
+  if (value == nullptr) {
+    std::strcpy(run.usersHome, "//users");
+    return kRunContinues;
+  }
+  if (!copyPath(run.usersHome, value))
+    return errorEnd(_("Vok: error: Value of environment variable VOKUSERSHOME is too long.\n"));
+  vok_fixpath(run.usersHome, DD_MAXPATH);
+  return kRunContinues;
+}
+
+// ---- The two forms of the words ---------------------------------------------
+
+// The UTF-16 words of the command line. When the layer's words are not as
+// many as the byte words, the two cannot be paired word by word, so every
+// word's UTF-16 form is made from its byte form through the ANSI code page
+// instead, as the system makes the byte words from the UTF-16 ones.
+class WideWords {
+ public:
+  WideWords(int argc, char** argv) {
+    int count = 0;
+    vector_ = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (vector_ != nullptr && count == argc) {
+      count_ = count;
+      return;
+    }
+    release();
+    for (int i = 0; i < argc; ++i) own_.push_back(wideOfBytes(argv[i]));
+    count_ = argc;
+  }
+  ~WideWords() { release(); }
+  WideWords(const WideWords&) = delete;
+  WideWords& operator=(const WideWords&) = delete;
+
+  int count() const { return count_; }
+  const char16_t* word(int i) const { return vector_ != nullptr ? vector_[i] : own_[i].c_str(); }
+
+ private:
+  void release() {
+    if (vector_ != nullptr) LocalFree(vector_);
+    vector_ = nullptr;
+  }
+  static std::u16string wideOfBytes(const char* bytes) {
+    std::u16string out;
+    int units = bytes ? MultiByteToWideChar(CP_ACP, 0, bytes, -1, nullptr, 0) : 0;
+    if (units <= 0) return out;
+    out.resize(static_cast<size_t>(units));
+    if (MultiByteToWideChar(CP_ACP, 0, bytes, -1, &out[0], units) <= 0) out.clear();
+    out.resize(std::char_traits<char16_t>::length(out.c_str()));
+    return out;
+  }
+
+  LPWSTR* vector_ = nullptr;
+  std::vector<std::u16string> own_;
+  int count_ = 0;
+};
+
+// ---- The walk ---------------------------------------------------------------
+
+// Where the walk stands: the run, both forms of the words, the word at hand.
+struct Walk {
+  VokRun& run;
+  char** bytes;
+  const WideWords& wide;
+  int index;
+
+  // Byte form of the word at hand and of the word before it.
+  const char* word() const { return bytes[index]; }
+  const char* previous() const { return bytes[index - 1]; }
+  // The UTF-8 form of the word at hand into a path buffer; false when it does
+  // not fit.
+  bool utf8(char* out) const { return utf16ToUtf8(out, wide.word(index), DD_MAXPATH) >= 0; }
+};
+
+// ---- Stack operations ----
+
+enum class StackMove { back, forward, choose };
+
+// Reads the stack file the first time the stack is needed.
+void loadStackOnce(VokRun& run) {
+  if (run.stackRead) return;
+  stackLoad(run.stack, run.stackFile);
+  run.stackRead = 1;
+}
+
+// -, -N, +, +N and =: moves on the stack; a directory it yields is saved at
+// once and becomes the target of the run.
+int stackOperation(Walk& w, StackMove move, int n) {
+  VokRun& run = w.run;
+  loadStackOnce(run);
+  text target = nullptr;
+  if (move == StackMove::back) {
+    target = stackGoBack(run.stack, n);
+  } else if (move == StackMove::forward) {
+    target = stackGoForward(run.stack, n);
+  } else {
+    int slot = stackChoose(run.stack, run.useNumbers, run.stdoutMode);
+    if (slot < 0) return plainEnd(run);
+    target = VokStackAt(static_cast<unsigned>(slot), run.stack);
+  }
+  run.stackTarget = target;
+  // The flow goes to the stack only with a target to go to.
+  run.goToStack = target != nullptr ? 1 : 0;
+  if (target != nullptr) stackSave(run.stack, run.stackFile);
+  return kRunContinues;
+}
+
+// ---- Options that begin with '-' ----
+
+// -s: the scan roots, or the home directory when there are none, into the
+// default tree file; the first root starts it anew, the others append.
+void scanDisk(VokRun& run) {
+  char root[DD_MAXPATH];
+  unsigned n = namesetCount(run.scanRoots);
+  if (n == 0) {
+    std::strcpy(root, run.homeDir);
+    buildTreeFile(root, run.defaultTreefile, 0, 0, &run.homeFlag, run.excluded);
+    return;
+  }
+  for (unsigned i = 0; i < n; ++i) {
+    const char* item = namesetAt(i, run.scanRoots);
+    if (item == nullptr || !copyPath(root, item)) continue;
+    if (isServerPath(root)) {
+      buildTreeFileFromShares(root, run.defaultTreefile, static_cast<int>(i), &run.homeFlag, run.excluded);
+    } else {
+      buildTreeFile(root, run.defaultTreefile, 0, static_cast<int>(i), &run.homeFlag, run.excluded);
+    }
+  }
+}
+
+// -V and --version: the version text ends the run.
+int versionEnd(Walk& w, const char*) {
+  showVersion(w.run.localeDir);
+  return plainEnd(w.run);
+}
+
+// -L: the licence text ends the run.
+int licenceEnd(Walk& w, const char*) {
+  showLicense();
+  return plainEnd(w.run);
+}
+
+// -h, -t, --help and every option the program does not know.
+int usageEnd(Walk& w, const char*) {
+  showUsage();
+  return plainEnd(w.run);
+}
+
+// "--version", "--verbose" and every other word that begins with "--".
+int longOption(Walk& w, const char* word) {
+  if (std::strcmp(word, "--version") == 0) return versionEnd(w, word);
+  if (std::strcmp(word, "--verbose") == 0) {
+    w.run.verbose = 1;
+    return kRunContinues;
+  }
+  return usageEnd(w, word);
+}
+
+// -a, -aa, -e, -ee, -b, -B: the current directory (-aa and -ee: and its
+// parents) added to the default tree file, the extra tree file or the ban file.
+int addCurrentDir(Walk& w, const char* word) {
+  VokRun& run = w.run;
+  const char letter = word[1];
+  if (letter == 'a') {
+    appendCwdToFile(run.defaultTreefile, &run.homeFlag, word[2] == 'a');
+  } else if (letter == 'e') {
+    appendCwdToFile(run.extraTreefile, &run.homeFlag, word[2] == 'e');
+  } else {
+    appendCwdToFile(run.banFile, &run.homeFlag, 0);
+  }
+  run.actionDone = 1;
+  return kRunContinues;
+}
+
+// -s: the scan roots into a new default tree file.
+int scanOption(Walk& w, const char*) {
+  scanDisk(w.run);
+  w.run.actionDone = 1;
+  return kRunContinues;
+}
+
+// -g, -ga, -gc, -gd, -K, -T: bits of the tree browser's settings.
+int graphicsOption(Walk& w, const char* word) {
+  int& flags = w.run.graphicsFlags;
+  if (word[1] == 'K') {
+    flags |= kGraphicsColor;
+  } else if (word[1] == 'T') {
+    flags |= kGraphicsAscii;
+  } else {
+    flags |= kGraphics;
+    if (word[2] == 'd') flags |= kGraphicsDump;
+    if (word[2] == 'a') flags |= kGraphicsAlt;
+    if (word[2] == 'c') flags |= kGraphicsCenter;
+  }
+  return kRunContinues;
+}
+
+// -GN turns the go-script off; after -G the next word is the script directory.
+int goScriptOption(Walk& w, const char* word) {
+  if (word[2] == 'N') w.run.goScriptOn = 0;
+  return kRunContinues;
+}
+
+// -o: the numbered chooser; -od: the matches printed.
+int stdoutOption(Walk& w, const char* word) {
+  if (word[2] == 'd') {
+    w.run.stdoutMode = kStdoutChooser | kStdoutDump;
+  } else {
+    w.run.stdoutMode |= kStdoutChooser;
+  }
+  return kRunContinues;
+}
+
+// -d, -f, -l, -n, -u, -x, -z: their value word does the work.
+int valueFollows(Walk&, const char*) { return kRunContinues; }
+
+// Options that set one setting to 1.
+struct SetRule {
+  const char* letters;
+  int VokRun::*setting;
+};
+
+const SetRule kSetRules[] = {
+    {"v", &VokRun::verbose},
+    {"cC", &VokRun::directCd},
+    {"i", &VokRun::ignoreCase},
+    {"I", &VokRun::ignoreDiacritics},
+    {"j", &VokRun::justGo},
+    {"k", &VokRun::keepPaths},
+    {"N", &VokRun::useNumbers},
+    {"q", &VokRun::quiet},
+    {"w", &VokRun::wildOnly},
+    // the work of these is done by the value word that follows
+    {"AEMSmr", &VokRun::actionDone},
+};
+
+// The other options that begin with '-', by their letter; an option looks
+// no further than the character after its letter (-abc acts as -a).
+struct DashRule {
+  const char* letters;
+  int (*act)(Walk& w, const char* word);
+};
+
+const DashRule kDashRules[] = {
+    {"-", longOption},       {"V", versionEnd},   {"L", licenceEnd},
+    {"aebB", addCurrentDir}, {"s", scanOption},   {"gKT", graphicsOption},
+    {"G", goScriptOption},   {"o", stdoutOption}, {"dflnuxz", valueFollows},
+};
+
+// An option that begins with '-': a stack move back, or one of the table.
+int dashOption(Walk& w, const char* word) {
+  const char letter = word[1];
+  if (letter == '\0') return stackOperation(w, StackMove::back, 1);
+  if (letter >= '0' && letter <= '9') return stackOperation(w, StackMove::back, numberOf(word + 1));
+  for (const SetRule& rule : kSetRules) {
+    if (std::strchr(rule.letters, letter) == nullptr) continue;
+    w.run.*rule.setting = 1;
+    return kRunContinues;
+  }
+  for (const DashRule& rule : kDashRules)
+    if (std::strchr(rule.letters, letter) != nullptr) return rule.act(w, word);
+  return usageEnd(w, word);
+}
+
+// ---- Options that begin with '+' ----
+
+int plusOption(Walk& w, const char* word) {
+  VokRun& run = w.run;
+  switch (word[1]) {
+    case '\0': return stackOperation(w, StackMove::forward, 1);
+    case '0':
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+    case '9': return stackOperation(w, StackMove::forward, numberOf(word + 1));
+    case 'i': run.ignoreCase = 0; break;
+    case 'I': run.ignoreDiacritics = 0; break;
+    case 'S': run.actionDone = 1; break;
+    default: break;  // +f, +n, +u: their value follows
+  }
+  return kRunContinues;
+}
+
+// ---- Value words ----
+
+// -l ALIAS: one line "alias directory" for the current directory.
+int aliasCurrentDir(Walk& w) {
+  VokRun& run = w.run;
+  const char* alias = w.word();
+  // The alias file reads the alias up to the first white space and no
+  // further than 255 bytes; any other word would be stored as a line that
+  // reads back wrong.
+  size_t length = std::strlen(alias);
+  bool oneWord = length > 0 && length <= kAliasMax && std::strpbrk(alias, " \t\n\v\f\r") == nullptr;
+  if (!oneWord) {
+    std::fprintf(stderr, "%s", _("Vok: error: An alias must be one word of at most 255 characters.\n"));
+    return plainEnd(run);
+  }
+  char dir[DD_MAXPATH];
+  if (currentDirReported(dir, DD_MAXPATH) == nullptr) return plainEnd(run);
+  if (std::strpbrk(dir, "\n\r") != nullptr) {
+    std::fprintf(stderr, _("Vok: error: Directory %s holds a line end and cannot be aliased.\n"), dir);
+    return plainEnd(run);
+  }
+  FILE* file = openWithCheck(run.aliasFile, "a", 0);
+  if (file == nullptr) return plainEnd(run);
+  vok_fixpath(dir, DD_MAXPATH);
+  cutDriveUnlessHome(dir, &run.homeFlag);
+  std::fprintf(file, "%s %s\n", alias, dir);
+  std::printf(_("Vok: %s added to aliasfile %s\n"), dir, run.aliasFile);
+  std::fclose(file);
+  return plainEnd(run);
+}
+
+// -f FILE, +f FILE: the file as typed joins the extra tree files.
+int extraTreefile(Walk& w) {
+  addToNamesetArray(textNew(w.word()), w.run.extraTreefiles);
+  if (std::strcmp(w.previous(), "-f") == 0) w.run.useDefaultTreefile = 0;
+  return kRunContinues;
+}
+
+// -x PATH excludes PATH from scans; -xf FILE excludes the paths of FILE.
+int exclude(Walk& w) {
+  char path[DD_MAXPATH];
+  if (!copyPath(path, w.word())) return valueTooLong(w.previous());
+  vok_fixpath(path, DD_MAXPATH);
+  if (w.previous()[2] == 'f') {
+    loadListFile(path, w.run.excluded, 0);
+  } else {
+    addToNamesetArray(textNew(path), w.run.excluded);
+  }
+  return kRunContinues;
+}
+
+// -n PATH, +n PATH: a relative tree file, PATH itself or PATH/rtdata.vok when
+// PATH is a directory.
+int relativeTreefile(Walk& w) {
+  VokRun& run = w.run;
+  if (std::strcmp(w.previous(), "-n") == 0) run.useDefaultTreefile = 0;
+  char path[DD_MAXPATH];
+  if (!copyPath(path, w.word())) return valueTooLong(w.previous());
+  vok_fixpath(path, DD_MAXPATH);
+  enterDriveOf(path, &run.driveFlag, run.driveText, &run.homeFlag);
+  if (isDirectory(path, 1) == 0) {
+    if (!joinPath(path, path, kRelativeTreefileName)) return valueTooLong(w.previous());
+    vok_fixpath(path, DD_MAXPATH);
+  }
+  addToNamesetArray(textNew(path), run.relativeTreefiles);
+  return kRunContinues;
+}
+
+// True when a file can be opened for reading.
+bool readable(const std::string& path) {
+  FILE* file = openWithCheck(path.c_str(), "r", 1);
+  if (file == nullptr) return false;
+  std::fclose(file);
+  return true;
+}
+
+// -u USER, +u USER: the user's tree file joins the extra tree files.
+int userTreefile(Walk& w) {
+  VokRun& run = w.run;
+  if (std::strcmp(w.previous(), "-u") == 0) run.useDefaultTreefile = 0;
+  const char* user = w.word();
+  const std::string base = std::strcmp(user, "root") == 0 ? "/" : run.usersHome;
+  const std::string first = base + "/" + user + "/treedata.vok";
+  if (first.size() > kPathMax)
+    return errorEnd(_("Vok: error: Value of environment variable VOKUSERSHOME is too long.\n"));
+  if (readable(first)) {
+    addToNamesetArray(textNew(first.c_str()), run.extraTreefiles);
+    return kRunContinues;
+  }
+  const std::string second = base + "/" + user + "/.vok" + "/treedata.vok";
+  if (second.size() > kPathMax)
+    return errorEnd(_("Vok: error: Value of environment variable VOKUSERSHOME is too long.\n"));
+  if (readable(second)) {
+    addToNamesetArray(textNew(second.c_str()), run.extraTreefiles);
+  } else {
+    std::fprintf(stderr, _("Vok: error: Unable to read file %s or %s\n"), first.c_str(), second.c_str());
+  }
+  return kRunContinues;
+}
+
+// -d DRIVE: the drive of the stack file, while it has not been read.
+int stackDrive(Walk& w) {
+  // An empty word has no drive letter; taking its NUL would empty the path.
+  if (!w.run.stackRead && w.word()[0] != '\0') w.run.stackFile[0] = w.word()[0];
+  return kRunContinues;
+}
+
+// -z NUMBER: the size of the stack, while it has not been read.
+int stackSize(Walk& w) {
+  int size = numberOf(w.word());
+  if (!w.run.stackRead && size >= 0) VokStackSetMaxsize(size, w.run.stack);
+  return kRunContinues;
+}
+
+// Scans the tree below root (UTF-8 form of the word) into treefile; a server
+// name scans its shares. append is the append flag, or the append base of a
+// share scan.
+int scanInto(Walk& w, char* treefile, int append) {
+  VokRun& run = w.run;
+  char root[DD_MAXPATH];
+  if (!w.utf8(root)) return valueTooLong(w.previous());
+  if (isServerPath(root)) {
+    buildTreeFileFromShares(root, treefile, append, &run.homeFlag, run.excluded);
+  } else {
+    buildTreeFile(root, treefile, 0, append, &run.homeFlag, run.excluded);
+  }
+  return kRunContinues;
+}
+
+// -S PATH: a new default tree file from PATH.
+int scanNew(Walk& w) { return scanInto(w, w.run.defaultTreefile, 0); }
+// -A PATH: PATH added to the default tree file.
+int scanAdd(Walk& w) { return scanInto(w, w.run.defaultTreefile, 1); }
+// -E PATH: PATH added to the extra tree file.
+int scanAddExtra(Walk& w) { return scanInto(w, w.run.extraTreefile, 1); }
+
+// +S PATH: a relative tree file in PATH, which is the default tree file for
+// the rest of the run.
+int scanRelative(Walk& w) {
+  VokRun& run = w.run;
+  char root[DD_MAXPATH];
+  if (!w.utf8(root)) return valueTooLong(w.previous());
+  char base[DD_MAXPATH];
+  size_t kept = std::min(std::strlen(root), kRelativeBaseMax);
+  std::memcpy(base, root, kept);
+  base[kept] = '\0';
+  joinPath(run.defaultTreefile, base, kRelativeTreefileName);
+  buildTreeFile(root, run.defaultTreefile, 1, 0, &run.homeFlag, run.excluded);
+  return kRunContinues;
+}
+
+// -m DIR: made and recorded in the default tree file.
+int makeDir(Walk& w) {
+  char dir[DD_MAXPATH];
+  if (!w.utf8(dir)) return valueTooLong(w.previous());
+  createDirAndRecord(dir, w.run.defaultTreefile, &w.run.homeFlag);
+  return kRunContinues;
+}
+
+// -M DIR: made and recorded in the extra tree file.
+int makeDirExtra(Walk& w) {
+  char dir[DD_MAXPATH];
+  if (!copyPath(dir, w.word())) return valueTooLong(w.previous());
+  createDirAndRecord(dir, w.run.extraTreefile, &w.run.homeFlag);
+  return kRunContinues;
+}
+
+// -r DIR: removed when empty, and dropped from the default tree file.
+int removeDir(Walk& w) {
+  char dir[DD_MAXPATH];
+  if (!w.utf8(dir)) return valueTooLong(w.previous());
+  removeDirChecked(dir, w.run.defaultTreefile, 0, &w.run.homeFlag);
+  return kRunContinues;
+}
+
+// -rmtree DIR: removed with everything in it, after asking.
+int removeTree(Walk& w) {
+  char dir[DD_MAXPATH];
+  if (!copyPath(dir, w.word())) return valueTooLong(w.previous());
+  removeDirChecked(dir, w.run.defaultTreefile, 1, &w.run.homeFlag);
+  return kRunContinues;
+}
+
+// -G PATH: the go-script is PATH/vokgo.bat.
+int goScriptDir(Walk& w) {
+  char path[DD_MAXPATH];
+  if (!copyPath(path, w.word())) return valueTooLong(w.previous());
+  vok_fixpath(path, DD_MAXPATH);
+  if (!joinPath(path, path, kGoScriptName)) return valueTooLong(w.previous());
+  std::strcpy(w.run.goScript, path);
+  return kRunContinues;
+}
+
+// Any other value word is the pattern; the last one wins.
+int setPattern(Walk& w) {
+  char pattern[DD_MAXPATH];
+  if (!w.utf8(pattern)) return errorEnd(_("Vok: error: Pattern is too long.\n"));
+  // An empty word empties the pattern; the fix-up would make it the root.
+  if (pattern[0] != '\0') vok_fixpath(pattern, DD_MAXPATH);
+  std::strcpy(w.run.pattern, pattern);
+  return kRunContinues;
+}
+
+// Which option word claims the value word after it, tried in this order.
+struct ValueRule {
+  const char* option;
+  bool prefix;  // the option word only begins with it
+  int (*act)(Walk&);
+};
+
+constexpr ValueRule kValueRules[] = {
+    {"-l", false, aliasCurrentDir}, {"-f", false, extraTreefile},    {"+f", false, extraTreefile},
+    {"-x", true, exclude},          {"-n", false, relativeTreefile}, {"+n", false, relativeTreefile},
+    {"-u", false, userTreefile},    {"+u", false, userTreefile},     {"-d", false, stackDrive},
+    {"-S", false, scanNew},         {"+S", false, scanRelative},     {"-z", false, stackSize},
+    {"-A", false, scanAdd},         {"-E", false, scanAddExtra},     {"-m", false, makeDir},
+    {"-M", false, makeDirExtra},    {"-r", false, removeDir},        {"-rmtree", false, removeTree},
+    {"-G", false, goScriptDir},
+};
+
+// A word that is not an option: the value of the option before it, or the pattern.
+int valueWord(Walk& w) {
+  // The first word follows the program name, which claims nothing.
+  if (w.index > 1) {
+    const char* p = w.previous();
+    for (const ValueRule& rule : kValueRules) {
+      bool claims = rule.prefix ? std::strncmp(p, rule.option, std::strlen(rule.option)) == 0
+                                : std::strcmp(p, rule.option) == 0;
+      if (claims) return rule.act(w);
+    }
+  }
+  return setPattern(w);
+}
+
+// One word of the command line, by its first character.
+int walkWord(Walk& w) {
+  const char* word = w.word();
+  switch (word[0]) {
+    case '-': return dashOption(w, word);
+    case '+': return plusOption(w, word);
+    case '=': return stackOperation(w, StackMove::choose, 0);
+    default: return valueWord(w);
+  }
+}
+
+// Prints the environment lists for -v.
+void listEnvironment(const VokRun& run) {
+  struct Listing {
+    nameset list;
+    const char* format;
+  } listings[] = {
+      {run.scanRoots, _("Vok: VOKSCAN directory {%s}\n")},
+      {run.banned, _("Vok: banning {%s}\n")},
+      {run.excluded, _("Vok: excluding {%s}\n")},
+      {run.filters, _("Vok: filtering {%s}\n")},
+  };
+  for (const Listing& l : listings) {
+    for (unsigned i = 0; i < namesetCount(l.list); ++i) {
+      const char* entry = namesetAt(i, l.list);
+      if (entry != nullptr) std::printf(l.format, entry);
+    }
+  }
+}
+
+}  // namespace
+
+// Start-up and the option walk: kRunContinues with the state filled in for
+// the request flow, or the exit status of the end the run took.
+int startRun(VokRun& run, int argc, char** argv) {
+  run = VokRun{};
+  if (argv == nullptr) argc = 0;
+  setUpCatalogue(run);
+  if (std::getenv("PDC_ORIGINAL_COLORS") == nullptr) _putenv("PDC_ORIGINAL_COLORS=1");
+  int status = readHomes(run);
+  if (status != kRunContinues) return status;
+  makeParentDirs(run.defaultTreefile);
+  makeLists(run);
+  loadEnvironmentLists(run);
+  status = readUsersHome(run);
+  if (status != kRunContinues) return status;
+
+  const WideWords wide(argc, argv);
+  Walk w{run, argv, wide, 1};
+  for (; w.index < wide.count(); ++w.index) {
+    status = walkWord(w);
+    if (status != kRunContinues) return status;
+  }
+  if (run.verbose) listEnvironment(run);
+  loadStackOnce(run);
+  return kRunContinues;
+}
+
+// The whole program: start-up, the walk and the request flow.
+int vokMain(int argc, char** argv) {
+  // The run lives as long as the process: the scan roots and the filter list
+  // are never released, and the error end releases nothing.
+  static VokRun run;
+  int status = startRun(run, argc, argv);
+  if (status == kRunContinues) status = requestFlow(run);
+  return status;
+}

@@ -1,1 +1,642 @@
-// placeholder: not written yet
+// Choosing one entry of a match list or of the directory stack: the collation
+// sort of a list, the width helpers, the full-screen chooser (pages of
+// labelled entries, horizontal scrolling, a help screen) and the numbered
+// chooser on standard output.
+#include "ui/chooser.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <string>
+
+#include "containers/i18n.h"
+#include "database/input.h"
+#include "platform/platform.h"
+#include "ui/curses_screen.h"  // last: curses defines macros with common names
+
+namespace {
+
+constexpr unsigned kMinListWidth = 32;
+constexpr int kInputRows = 3;         // page indicator, header, prompt
+constexpr int kMinInputColumns = 80;  // room for the prompt on a narrow screen
+constexpr int kMaxDigits = 256;
+constexpr int kMaxNumberedPage = 99;
+constexpr int kMaxLetteredPage = 22;  // 'a' to 'v'; 'w', 'x' and 'z' turn pages
+constexpr int kHelpScreenLines = 20;  // the help needs a screen of more lines
+constexpr int kStdoutDumpFlag = 2;    // the stdout-mode bit of a dump without asking
+
+constexpr int kEsc = 27;
+constexpr int kCtrlA = 1;
+constexpr int kCtrlC = 3;
+constexpr int kCtrlE = 5;
+constexpr int kBackspace = 8;
+constexpr int kReturn = 13;
+constexpr int kDelete = 127;
+
+#if !defined(VOK_BYTE_TEXT)
+// Conversion buffers: both sides of a sort comparison (UTF-16 and the wide
+// form the collation takes), and the entries being drawn.
+char16_t sortUnitsA[DD_MAXPATH];
+char16_t sortUnitsB[DD_MAXPATH];
+wchar_t sortWideA[DD_MAXPATH];
+wchar_t sortWideB[DD_MAXPATH];
+char16_t listEntryUnits[DD_MAXPATH];
+char16_t stackEntryUnits[DD_MAXPATH];
+#endif
+
+// What one call of chooseWithCurses shows and how far the keys have moved it.
+struct ChooserState {
+  nameset list = nullptr;
+  VokStack stack = nullptr;
+  int perfect = 0;
+  int useNumbers = 0;
+  int count = 0;
+  int padRows = 0;
+  int pageSize = 1;
+  int first = 0;
+  int last = -1;
+  int firstRow = 0;
+  int offset = 0;
+  int start = 0;
+  unsigned listWidth = kMinListWidth;
+  char digits[kMaxDigits + 1] = "";
+  int digitCount = 0;
+  WINDOW* scroll = nullptr;
+  WINDOW* input = nullptr;
+};
+
+ChooserState state;
+
+// ---- collation sort ----
+
+#if !defined(VOK_BYTE_TEXT)
+// UTF-16 units to the wide characters of the C library, a surrogate pair
+// joined into its one character.
+void widen(const char16_t* in, wchar_t* out) {
+  int o = 0;
+  for (int i = 0; in[i] != 0; ++i) {
+    const char16_t c = in[i];
+    if (c >= 0xD800 && c <= 0xDBFF && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF) {
+      out[o++] = static_cast<wchar_t>(0x10000 + ((c - 0xD800) << 10) + (in[i + 1] - 0xDC00));
+      ++i;
+    } else {
+      out[o++] = static_cast<wchar_t>(c);
+    }
+  }
+  out[o] = L'\0';
+}
+#endif
+
+// Whether text a sorts before text b: the locale's wide collation when both
+// convert, else its byte collation; a missing text counts as empty.
+bool collatesBefore(const char* a, const char* b) {
+  if (a == nullptr) a = "";
+  if (b == nullptr) b = "";
+#if defined(VOK_BYTE_TEXT)
+  return std::strcmp(a, b) < 0;
+#else
+  if (utf8ToUtf16(sortUnitsA, a, DD_MAXPATH) >= 0 && utf8ToUtf16(sortUnitsB, b, DD_MAXPATH) >= 0) {
+    widen(sortUnitsA, sortWideA);
+    widen(sortUnitsB, sortWideB);
+    return std::wcscoll(sortWideA, sortWideB) < 0;
+  }
+  return std::strcoll(a, b) < 0;
+#endif
+}
+
+// ---- drawing one entry ----
+
+// A byte of an entry drawn in byte form: controls show as '?', and so do the
+// bytes of multibyte characters in the Unicode editions, so that every byte
+// takes the one column the layout gives it.
+chtype visibleEntryByte(unsigned char b) {
+  if (b < 0x20 || b == 0x7F) return '?';
+#if !defined(VOK_BYTE_TEXT)
+  if (b >= 0x80) return '?';
+#endif
+  return b;
+}
+
+// Draws bytes of t from byte offset while they stay left of the last column;
+// the bytes drawn.
+int drawEntryBytes(WINDOW* window, const char* t, int startColumn, int offset) {
+  const size_t length = std::strlen(t);
+  if (static_cast<size_t>(offset) >= length || startColumn >= COLS - 1) return 0;
+  int drawn = 0;
+  for (size_t p = static_cast<size_t>(offset); t[p] != '\0' && startColumn + drawn < COLS - 1; ++p, ++drawn)
+    waddch(window, visibleEntryByte(static_cast<unsigned char>(t[p])));
+  return drawn;
+}
+
+#if !defined(VOK_BYTE_TEXT)
+// One character of a converted entry as it is drawn.
+struct Glyph {
+  wchar_t wc;
+  int units;  // 2 for a surrogate pair
+  int width;
+};
+
+// The character at units[i]: a surrogate pair is one character whose width is
+// that of its two units; a control character or a lone surrogate shows as '?'.
+Glyph glyphAt(const char16_t* units, int i) {
+  const char16_t c = units[i];
+  Glyph g{static_cast<wchar_t>(c), 1, vok_wcwidth(c)};
+  if (c >= 0xD800 && c <= 0xDBFF && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+    g.wc = static_cast<wchar_t>(0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00));
+    g.units = 2;
+    g.width = vok_wcwidth(c) + vok_wcwidth(units[i + 1]);
+  } else if ((c >= 0xD800 && c <= 0xDFFF) || vok::isTerminalControl(c)) {
+    g.wc = L'?';
+    g.width = 1;
+  }
+  return g;
+}
+
+// Draws a converted entry from its offset-th visible character while it ends
+// left of the last column but one; the columns drawn.
+int drawEntryUnits(WINDOW* window, const char16_t* units, int startColumn, int offset) {
+  int i = 0;
+  for (int passed = 0; units[i] != 0 && passed < offset;) {
+    const Glyph g = glyphAt(units, i);
+    if (g.width != 0) ++passed;
+    i += g.units;
+  }
+  while (units[i] != 0 && glyphAt(units, i).width == 0) i += glyphAt(units, i).units;
+  int width = 0;
+  while (units[i] != 0) {
+    const Glyph g = glyphAt(units, i);
+    if (startColumn + width + g.width >= COLS - 1) break;
+    waddnwstr(window, &g.wc, 1);
+    width += g.width;
+    i += g.units;
+  }
+  return width;
+}
+#endif
+
+// Draws one entry after its label, with " *" after it for the current slot.
+void drawEntry(WINDOW* window, const char* t, char16_t* units, int row, int offset, int useNumbers,
+               bool current) {
+  if (t == nullptr) return;
+  const int startColumn = useNumbers ? 3 : 2;
+  if (wmove(window, row, startColumn) == ERR) return;
+  int drawn = 0;
+#if defined(VOK_BYTE_TEXT)
+  (void)units;
+  drawn = drawEntryBytes(window, t, startColumn, offset);
+#else
+  if (utf8ToUtf16(units, t, DD_MAXPATH) >= 0)
+    drawn = drawEntryUnits(window, units, startColumn, offset);
+  else
+    drawn = drawEntryBytes(window, t, startColumn, offset);
+#endif
+  if (current && startColumn + drawn + 2 < COLS - 1) waddstr(window, " *");
+}
+
+#if defined(VOK_BYTE_TEXT)
+char16_t* listEntryBuffer() { return nullptr; }
+char16_t* stackEntryBuffer() { return nullptr; }
+#else
+char16_t* listEntryBuffer() { return listEntryUnits; }
+char16_t* stackEntryBuffer() { return stackEntryUnits; }
+#endif
+
+// Draws one list entry on a row.
+void printListEntry(WINDOW* window, nameset list, int position, int row, int offset, int useNumbers) {
+  drawEntry(window, namesetAt(static_cast<unsigned>(position), list), listEntryBuffer(), row, offset,
+            useNumbers, false);
+}
+
+// Draws one stack entry on a row, marked when it is the current slot.
+void printStackEntry(WINDOW* window, VokStack stack, int slot, int row, int offset, int useNumbers) {
+  drawEntry(window, VokStackAt(static_cast<unsigned>(slot), stack), stackEntryBuffer(), row, offset,
+            useNumbers, slot == VokStackCurrent(stack));
+}
+
+// ---- pages ----
+
+// The label of the k-th entry of a page at column 0.
+void printLabel(WINDOW* window, int row, int k, int pageSize, int useNumbers) {
+  if (useNumbers)
+    mvwprintw(window, row, 0, "%2d ", k % pageSize + 1);
+  else
+    mvwprintw(window, row, 0, "%c ", 'a' + k % pageSize);
+}
+
+// Labels and list entries first..last from the first row on.
+void printListPage(WINDOW* window, int pageSize, int firstRow, nameset list, int first, int last,
+                   int useNumbers, int offset) {
+  for (int k = 0; first + k <= last; ++k) {
+    printLabel(window, firstRow + k, k, pageSize, useNumbers);
+    printListEntry(window, list, first + k, firstRow + k, offset, useNumbers);
+  }
+}
+
+// Labels and stack positions first..last, position p being slot (start + p) mod size.
+void printStackPage(WINDOW* window, int pageSize, int firstRow, VokStack stack, int start, int first,
+                    int last, int useNumbers, int offset) {
+  const int size = static_cast<int>(VokStackCount(stack));
+  if (size <= 0) return;
+  for (int k = 0; first + k <= last; ++k) {
+    printLabel(window, firstRow + k, k, pageSize, useNumbers);
+    printStackEntry(window, stack, (start + first + k) % size, firstRow + k, offset, useNumbers);
+  }
+}
+
+// Clears the window and draws the page of the list, or else of the stack.
+void printChooserPage(WINDOW* window, int pageSize, int firstRow, nameset list, VokStack stack, int start,
+                      int first, int last, int useNumbers, int offset) {
+  wclear(window);
+  if (list != nullptr)
+    printListPage(window, pageSize, firstRow, list, first, last, useNumbers, offset);
+  else if (stack != nullptr)
+    printStackPage(window, pageSize, firstRow, stack, start, first, last, useNumbers, offset);
+}
+
+// Puts the page that ends at last on the bottom row of the scroll window.
+void placeFirstRow() {
+  state.firstRow =
+      state.last < state.pageSize - 1 ? state.padRows - 1 - state.last : state.padRows - state.pageSize;
+}
+
+// Shows the page before, the first page possibly short.
+void pageUp() {
+  if (state.last < state.pageSize) return;
+  state.last -= state.pageSize;
+  state.first = std::max(0, state.first - state.pageSize);
+  placeFirstRow();
+}
+
+// Shows the page after.
+void pageDown() {
+  if (state.last >= state.count - 1) return;
+  state.first = state.last + 1;
+  state.last += state.pageSize;
+  placeFirstRow();
+}
+
+// Redraws the whole chooser; recompute 0 keeps the page the keys chose.
+void updateChooserScreen(int recompute) {
+  wclear(state.scroll);
+  wclear(state.input);
+  const bool keep = recompute == 0 && state.last < state.count && state.count > state.pageSize;
+  if (!keep) {
+    if (state.last >= 0 && state.last < state.count && state.count > state.pageSize) {
+      state.first = std::max(0, state.last - state.pageSize + 1);
+    } else {
+      state.last = state.count - 1;
+      state.first = std::max(0, state.count - state.pageSize);
+    }
+  }
+  placeFirstRow();
+  printChooserPage(state.scroll, state.pageSize, state.firstRow, state.list, state.stack, state.start,
+                   state.first, state.last, state.useNumbers, state.offset);
+
+  if (state.list != nullptr) {
+    cursesPutString(state.input, 1, 0, state.perfect ? _("Perfect ") : _("Wild "));
+    wprintw(state.input, _("match for %d directories."), state.count);
+  }
+  char indicator[256];
+  std::snprintf(indicator, sizeof indicator, _(" w=up x=down ?=help  Page %d/%d "),
+                state.last / state.pageSize + 1, (state.count - 1) / state.pageSize + 1);
+  cursesPutString(state.input, 0, std::max(0, COLS - displayWidth(indicator)), indicator);
+  const char* prompt = _("Please choose one (<Enter> to abort): ");
+  cursesPutString(state.input, 2, 0, prompt);
+  mvwaddstr(state.input, 2, displayWidth(prompt), state.digits);
+
+  prefresh(state.scroll, 0, 0, 0, 0, state.padRows - 1, COLS - 1);
+  prefresh(state.input, 0, 0, state.padRows, 0, state.padRows + kInputRows - 1, COLS - 1);
+}
+
+// The help screen in the scroll window; any key ends it.
+void showChooserHelp(WINDOW* window, int rows) {
+  static const char* const lines[] = {
+      N_("w or <Up>         Page Up."),
+      N_("x or z or <Down>  Page Down."),
+      N_(", or <Left>       Scroll 1 left."),
+      N_(". or <Right>      Scroll 1 right."),
+      N_("< or [            Scroll 10 left."),
+      N_("> or ]            Scroll 10 right."),
+      N_("CTRL-a or <HOME>  Scroll to beginning."),
+      N_("CTRL-e or <END>   Scroll to end."),
+      N_("CTRL-c or <Esc>   Abort."),
+      N_("<Enter>           Abort."),
+  };
+  wclear(window);
+  if (rows + kInputRows > kHelpScreenLines) {
+    int row = 0;
+    for (const char* line : lines) cursesPutString(window, row++, 0, _(line));
+    cursesPutString(window, 11, 0, _("Press any key."));
+  } else {
+    cursesPutString(window, 0, 0, _("Screenheight must be > 20 for help."));
+  }
+  prefresh(window, 0, 0, 0, 0, rows - 1, COLS - 1);
+  wgetch(stdscr);
+}
+
+// ---- keys ----
+
+// The typed number plus first, kept within int.
+int typedChoice() {
+  const long n = std::strtol(state.digits, nullptr, 10);
+  const long v = n > INT_MAX - state.first ? INT_MAX : n + state.first;
+  return static_cast<int>(v);
+}
+
+// Whether the digits typed so far end the choice: at once on a page of at
+// most 9 entries, after two digits, or after a first digit d that begins no
+// two-digit label of the page.
+bool digitsEndChoice() {
+  const int rows = state.last - state.first + 1;
+  if (rows <= 9 || state.digitCount >= 2) return true;
+  const int d = state.digits[0] - '0';
+  return state.digitCount == 1 && d >= 2 && d <= 9 && rows < 10 * d;
+}
+
+void clearDigits() {
+  state.digitCount = 0;
+  state.digits[0] = '\0';
+}
+
+// Acts on one key; true when the choice is over, with the choice in chosen.
+bool handleKey(int key, int& chosen) {
+  switch (key) {
+    case kEsc:
+    case kCtrlC:
+      clearDigits();
+      chosen = kChooseNone;
+      return true;
+    case kReturn:
+    case KEY_ENTER: chosen = state.digitCount > 0 ? typedChoice() : kChooseNone; return true;
+    case 'w':
+    case KEY_UP:
+    case KEY_PPAGE: pageUp(); return false;
+    case 'x':
+    case 'z':
+    case KEY_DOWN:
+    case KEY_NPAGE: pageDown(); return false;
+    case ',':
+    case KEY_LEFT:
+      if (state.offset > 0) --state.offset;
+      return false;
+    case '.':
+    case KEY_RIGHT:
+      if (static_cast<unsigned>(state.offset) < state.listWidth) ++state.offset;
+      return false;
+    case '<':
+    case '[': state.offset = std::max(0, state.offset - 10); return false;
+    case '>':
+    case ']':
+      state.offset =
+          static_cast<int>(std::min<unsigned>(state.listWidth, static_cast<unsigned>(state.offset) + 10));
+      return false;
+    case kCtrlA:
+    case KEY_HOME: state.offset = 0; return false;
+    case kCtrlE:
+    case KEY_END: state.offset = std::max(0, static_cast<int>(state.listWidth) - COLS / 2); return false;
+    case kBackspace:
+    case kDelete:
+    case KEY_BACKSPACE:
+      if (state.digitCount > 0) state.digits[--state.digitCount] = '\0';
+      return false;
+    case '?':
+    case KEY_F(1): showChooserHelp(state.scroll, state.padRows); return false;
+    default: break;
+  }
+  if (key >= '0' && key <= '9' && state.digitCount < kMaxDigits) {
+    state.digits[state.digitCount++] = static_cast<char>(key);
+    state.digits[state.digitCount] = '\0';
+    if (!digitsEndChoice()) return false;
+    chosen = typedChoice();
+    return true;
+  }
+  chosen = state.first + (key - 96);
+  return key >= 'a' && key <= 'v' && key - 96 <= state.padRows;
+}
+
+// ---- stacks ----
+
+// A stack the choosers can show: not NULL, not empty, not fuller than its maxsize.
+bool stackIsShowable(VokStack stack) {
+  if (stack == nullptr || VokStackMaxsize(stack) <= 0) return false;
+  const unsigned size = VokStackCount(stack);
+  return size >= 1 && size <= static_cast<unsigned>(VokStackMaxsize(stack));
+}
+
+// The slot shown first: after the newest one in a full ring, else slot 0.
+int stackStart(VokStack stack) {
+  const int size = static_cast<int>(VokStackCount(stack));
+  int start = 0;
+  if (size == VokStackMaxsize(stack) && VokStackLastadded(stack) < VokStackMaxsize(stack))
+    start = VokStackLastadded(stack) + 1;
+  start %= size;  // a full ring whose newest is the last slot starts at 0
+  return start < 0 ? start + size : start;
+}
+
+// ---- standard output ----
+
+// A text as the numbered chooser prints it: as stored into a file or a pipe,
+// with control characters made visible on a terminal.
+std::string shownOnStdout(const char* t, bool terminal) {
+  if (t == nullptr) return std::string();
+  return terminal ? vok::terminalVisible(t) : std::string(t);
+}
+
+bool outputIsTerminal() { return isatty(fileno(stdout)) == 1; }
+
+}  // namespace
+
+// Exchanges two slots of a text array.
+void swapItems(text* array, int i, int j) {
+  text t = array[i];
+  array[i] = array[j];
+  array[j] = t;
+}
+
+// Quicksort of slots left..right by the collation test, pivot in the middle.
+// The smaller part is sorted by recursion and the larger by the loop: the
+// parts are disjoint, so the order is the same either way, and the depth stays
+// logarithmic for any input.
+void sortNamesetRange(nameset set, int left, int right) {
+  if (set == nullptr || set->array == nullptr || set->size == 0) return;
+  left = std::max(left, 0);
+  right = static_cast<int>(std::min<long>(right, static_cast<long>(set->size) - 1));
+  text* a = set->array;
+  while (left < right) {
+    swapItems(a, left, left + (right - left) / 2);
+    int last = left;
+    for (int i = left + 1; i <= right; ++i)
+      if (collatesBefore(a[i], a[left])) swapItems(a, ++last, i);
+    swapItems(a, left, last);
+    if (last - left < right - last) {
+      sortNamesetRange(set, left, last - 1);
+      left = last + 1;
+    } else {
+      sortNamesetRange(set, last + 1, right);
+      right = last - 1;
+    }
+  }
+}
+
+// Sorts a whole list in place.
+void sortNameset(nameset set) {
+  if (set == nullptr || set->size == 0) return;
+  sortNamesetRange(set, 0, static_cast<int>(set->size) - 1);
+}
+
+// The widest entry's columns, at least 32.
+unsigned maxLength(nameset list) {
+  if (list == nullptr) {
+    std::fprintf(stderr, "%s", _("Vok: error in maxLength(), list == NULL\n"));
+    return kMinListWidth;
+  }
+  unsigned widest = kMinListWidth;
+  for (unsigned i = 0; i < list->size; ++i)
+    if (list->array[i] != nullptr)
+      widest = std::max(widest, static_cast<unsigned>(displayWidth(list->array[i])));
+  return widest;
+}
+
+// The widest stack directory's columns, at least 32.
+unsigned maxLengthStack(VokStack stack) {
+  if (stack == nullptr) {
+    std::fprintf(stderr, "%s", _("Vok: error in maxLengthStack(), s == NULL\n"));
+    return kMinListWidth;
+  }
+  unsigned widest = kMinListWidth;
+  for (unsigned i = 0; i < stack->size; ++i)
+    if (stack->dir[i] != nullptr)
+      widest = std::max(widest, static_cast<unsigned>(displayWidth(stack->dir[i])));
+  return widest;
+}
+
+// The full-screen chooser over a list (sorted first) or else a stack.
+int chooseWithCurses(nameset list, VokStack stack, int perfect, int useNumbers) {
+  state = ChooserState{};
+  state.perfect = perfect;
+  state.useNumbers = useNumbers;
+  if (list != nullptr) {
+    sortNameset(list);
+    state.list = list;
+    state.count = static_cast<int>(list->size);
+  } else {
+    if (!stackIsShowable(stack)) return kChooseNone;
+    state.stack = stack;
+    state.count = static_cast<int>(VokStackCount(stack));
+    state.start = stackStart(stack);
+  }
+
+  vok::CursesScreen screen;
+  if (!screen.started()) return kChooseNoCurses;
+  keypad(stdscr, TRUE);
+  intrflush(stdscr, FALSE);
+  // Raw rather than cbreak: CTRL-c must arrive as the abort key, not as a
+  // signal that would end the run without a go-script.
+  raw();
+  noecho();
+  nonl();
+  scrollok(stdscr, TRUE);
+  if (LINES < 4) {
+    screen.end();
+    std::fprintf(stderr, "%s", _("Vok: error: screen height must be larger than 3 lines.\n"));
+    return kChooseNoCurses;
+  }
+  state.padRows = LINES - kInputRows;
+  state.pageSize = std::min(state.padRows, useNumbers ? kMaxNumberedPage : kMaxLetteredPage);
+  state.listWidth = list != nullptr ? maxLength(list) : maxLengthStack(stack);
+
+  refresh();
+  state.scroll = newpad(state.padRows, COLS);
+  if (state.scroll == nullptr) {
+    screen.end();
+    std::fprintf(stderr, "%s", _("Vok: error creating scroll window.\n"));
+    return kChooseNoCurses;
+  }
+  scrollok(state.scroll, TRUE);
+  state.input = newpad(kInputRows, std::max(COLS, kMinInputColumns));
+  if (state.input == nullptr) {
+    screen.end();
+    std::fprintf(stderr, "%s", _("Vok: error creating input window.\n"));
+    return kChooseNoCurses;
+  }
+  scrollok(state.input, TRUE);
+
+  updateChooserScreen(1);
+  int chosen = kChooseNone;
+  for (bool done = false; !done;) {
+    const int key = wgetch(stdscr);
+    if (key == ERR) {  // a terminal that is gone gives no more keys: nothing is chosen
+      clearDigits();
+      chosen = kChooseNone;
+      done = true;
+    } else {
+      done = handleKey(key, chosen);
+    }
+    updateChooserScreen(0);
+  }
+  screen.end();  // the pads go with the screen
+  if (state.digitCount > 0) chosen = typedChoice();
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+  if (list != nullptr) return chosen;
+  if (chosen < 1 || chosen > state.count) return kChooseNone;
+  const int slot = (chosen - 1 + state.start) % state.count;
+  VokStackSetCurrent(slot, stack);
+  return slot;
+}
+
+// The numbered chooser: the list or stack on standard output, a number typed.
+int chooseOnStdout(nameset list, VokStack stack, int perfect, int stdoutMode) {
+  const bool dump = (stdoutMode & kStdoutDumpFlag) != 0;
+  const bool terminal = outputIsTerminal();
+  if (list != nullptr) {
+    sortNameset(list);
+    if (dump) {
+      for (unsigned i = 0; i < list->size; ++i)
+        consolePrintf("%s\n", shownOnStdout(list->array[i], terminal).c_str());
+      return kChooseNone;
+    }
+    for (unsigned i = 0; i < list->size; ++i)
+      std::printf("%lu  %s\n", static_cast<unsigned long>(i + 1),
+                  shownOnStdout(list->array[i], terminal).c_str());
+    std::printf("%s", perfect ? _("\nPerfect ") : _("\nWild "));
+    std::printf(_("match for %lu directories.\n"), static_cast<unsigned long>(list->size));
+    std::printf("%s", _("Please choose one (<Enter> to abort): "));
+    std::fflush(stdout);
+    return askNumber();
+  }
+  if (!stackIsShowable(stack)) return kChooseNone;
+  const int size = static_cast<int>(VokStackCount(stack));
+  const int start = stackStart(stack);
+  for (int i = 1; i <= size; ++i) {
+    const int slot = (start + i - 1) % size;
+    if (!dump) std::printf("%2d ", i);
+    std::printf("%s", shownOnStdout(VokStackAt(static_cast<unsigned>(slot), stack), terminal).c_str());
+    if (slot == VokStackCurrent(stack)) std::printf(" *");
+    std::printf("\n");
+  }
+  if (dump) {
+    std::fflush(stdout);
+    return kChooseNone;
+  }
+  std::printf("%s", _("\nPlease choose one (<Enter> to abort): "));
+  std::fflush(stdout);
+  const int n = askNumber();
+  if (n < 1 || n > size) return kChooseNone;
+  const int slot = (start + n - 1) % size;
+  VokStackSetCurrent(slot, stack);
+  return slot;
+}
+
+// The chooser for a match list: the screen, or the numbered list instead.
+int chooseMatch(nameset list, int perfect, int useNumbers, int stdoutMode) {
+  if (stdoutMode != 0) return chooseOnStdout(list, nullptr, perfect, stdoutMode);
+  const int chosen = chooseWithCurses(list, nullptr, perfect, useNumbers);
+  if (chosen != kChooseNoCurses) return chosen;
+  return chooseOnStdout(list, nullptr, perfect, 0);
+}

@@ -1,1 +1,123 @@
-// placeholder: not written yet
+// The curses session of the full-screen choosers and the terminal-safe forms
+// of the texts they draw.
+#include "ui/curses_screen.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "containers/i18n.h"
+#include "editions/edition.h"
+#include "platform/terminal.h"
+
+// clang-format off
+#include <term.h>  // setupterm, tigetstr: after curses.h, and last for its many macros
+// clang-format on
+
+namespace {
+
+#if !defined(VOK_BYTE_TEXT)
+// Wide form of the text cursesPutString writes; reused by every call.
+wchar_t putBuffer[DD_MAXPATH];
+#endif
+
+// A byte shown on a terminal: C0 controls and DEL become '?'.
+char visibleAsciiByte(unsigned char b) { return (b < 0x20 || b == 0x7F) ? '?' : static_cast<char>(b); }
+
+// Writes bytes at the window's cursor in pieces, control bytes replaced.
+void putBytesVisibly(WINDOW* window, const char* t) {
+  char piece[256];
+  size_t used = 0;
+  for (const char* p = t; *p; ++p) {
+    piece[used++] = visibleAsciiByte(static_cast<unsigned char>(*p));
+    if (used == sizeof piece - 1) {
+      piece[used] = '\0';
+      waddstr(window, piece);
+      used = 0;
+    }
+  }
+  piece[used] = '\0';
+  waddstr(window, piece);
+}
+
+
+}  // namespace
+
+namespace vok {
+
+// Starts curses when standard input and output are a terminal that curses knows.
+CursesScreen::CursesScreen() {
+  if (isatty(STDIN_FILENO) != 1 || isatty(STDOUT_FILENO) != 1) {
+    std::fprintf(stderr, "%s",
+                 _("Vok: error: the full screen needs a terminal on standard input and output.\n"));
+    return;
+  }
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || term[0] == '\0') {
+    std::fprintf(stderr, "%s", _("Vok: error: the terminal type is not set (TERM).\n"));
+    return;
+  }
+  // The terminal type is looked up on its own first: newterm would report an
+  // unknown type too, but it loses memory on that way out, and a type without
+  // cursor addressing (such as "dumb") would start a screen that cannot work.
+  int status = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) {
+    std::fprintf(stderr, _("Vok: error: unknown terminal type %s.\n"), terminalVisible(term).c_str());
+    return;
+  }
+  const char* cup = tigetstr("cup");
+  const bool addressable = cup != nullptr && cup != reinterpret_cast<const char*>(-1);
+  del_curterm(cur_term);
+  if (!addressable) {
+    std::fprintf(stderr, _("Vok: error: the terminal type %s cannot show the full screen.\n"),
+                 terminalVisible(term).c_str());
+    return;
+  }
+  std::fflush(stdout);  // what was printed before stays in front of the screen
+  screen_ = newterm(nullptr, stdout, stdin);
+  if (screen_ == nullptr)
+    std::fprintf(stderr, _("Vok: error: unknown terminal type %s.\n"), terminalVisible(term).c_str());
+}
+
+// Ends the screen if the owner has not done so already.
+CursesScreen::~CursesScreen() { end(); }
+
+// Gives the terminal back in the state it had before the screen started.
+void CursesScreen::end() {
+  if (screen_ == nullptr) return;
+  endwin();
+  delscreen(screen_);
+  screen_ = nullptr;
+}
+
+// C0 controls, DEL and the C1 controls.
+bool isTerminalControl(unsigned long c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+// Copies the text with what a terminal could act on replaced by '?'.
+std::string terminalVisible(const char* t) {
+  if (t == nullptr) return std::string();
+  text shown = withVisibleControls(t);
+  std::string out(shown);
+  std::free(shown);
+  return out;
+}
+
+}  // namespace vok
+
+// Writes a text at a place of a window, wide when the locale converts it.
+void cursesPutString(WINDOW* window, int row, int column, const char* t) {
+  if (window == nullptr || t == nullptr) return;
+#if !defined(VOK_BYTE_TEXT)
+  const size_t n = std::mbstowcs(putBuffer, t, DD_MAXPATH);
+  if (n != static_cast<size_t>(-1) && n < DD_MAXPATH) {
+    for (size_t i = 0; i < n; ++i)
+      if (vok::isTerminalControl(static_cast<unsigned long>(putBuffer[i]))) putBuffer[i] = L'?';
+    mvwaddwstr(window, row, column, putBuffer);
+    return;
+  }
+#endif
+  if (wmove(window, row, column) == ERR) return;
+  putBytesVisibly(window, t);
+}

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "platform/terminal.h"
 #include "platform/win32/shim/console.h"
 #include "platform/win32/shim/nls.h"
 
@@ -91,6 +92,8 @@ void consolePrintf(const char* format, ...) {
 #pragma GCC diagnostic pop
   va_end(args);
   if (formatted < 0) message[0] = '\0';
+  // Paths in the message must not drive the terminal; files and pipes get the bytes.
+  if (stdoutIsTerminal()) showControlsInPlace(message, 1);
   if (MultiByteToWideChar(CP_UTF8, 0, message, -1, wideMessage, DD_MAXPATH) <= 0) {
     printUnconverted(format, again);
     va_end(again);

@@ -69,8 +69,9 @@ TEST_F(StackTest, RingOverwritesOldestAndFileRoundTrips) {
 }
 
 TEST_F(StackTest, MovesWrapAroundTheRing) {
-  fresh(3);
+  fresh(3);  // never loaded: the first directory still goes to slot 0
   for (const char* d : {"/p", "/q", "/r", "/s"}) stackRecordDir(stack_, d);
+  EXPECT_EQ(slots(), (std::vector<std::string>{"/s", "/q", "/r"}));
   EXPECT_STREQ(stackGoBack(stack_, 1), "/r");
   EXPECT_STREQ(stackGoBack(stack_, 1), "/q");
   EXPECT_STREQ(stackGoForward(stack_, 2), "/s");

@@ -1,1 +1,371 @@
-// placeholder: not written yet
+// The chooser's parts that run without a screen: the collation sort, the
+// width helpers, the numbered chooser on standard output, the number input,
+// the terminal-safe display of control characters, and the fallback when no
+// terminal can be used. The screens themselves are tested in tests/screen.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "database/input.h"
+#include "ui/chooser.h"
+#include "ui/curses_screen.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+// Makes a nameset holding copies of the texts.
+nameset listOf(const Texts& texts) {
+  nameset set = namesetNew();
+  for (const std::string& t : texts) addToNamesetArray(textNew(t.c_str()), set);
+  return set;
+}
+
+Texts textsOf(nameset set) {
+  Texts out;
+  for (unsigned i = 0; i < namesetCount(set); ++i) out.push_back(namesetAt(i, set));
+  return out;
+}
+
+// The sorted form of the texts.
+Texts sorted(const Texts& texts) {
+  nameset set = listOf(texts);
+  sortNameset(set);
+  Texts out = textsOf(set);
+  namesetRelease(set, 1);
+  return out;
+}
+
+// Switches LC_ALL for one test and back. A locale that is not installed is
+// compiled once into the build tree with localedef, when that is at hand.
+class LocaleScope {
+ public:
+  explicit LocaleScope(const char* name) : saved_(std::setlocale(LC_ALL, nullptr)) {
+    ok_ =
+        std::setlocale(LC_ALL, name) != nullptr || (compile(name) && std::setlocale(LC_ALL, name) != nullptr);
+  }
+  ~LocaleScope() { std::setlocale(LC_ALL, saved_.c_str()); }
+  bool ok() const { return ok_; }
+
+ private:
+  static bool compile(const std::string& name) {
+    const std::string dir = std::string(VOK_BINARY_DIR) + "/test-locales";
+    const std::string::size_type dot = name.find('.');
+    if (dot == std::string::npos) return false;
+    mkdir(dir.c_str(), 0755);
+    const std::string target = dir + "/" + name;
+    struct stat st;
+    if (stat(target.c_str(), &st) != 0) {
+      const std::string cmd = "localedef -i " + name.substr(0, dot) + " -f " + name.substr(dot + 1) + " '" +
+                              target + "' >/dev/null 2>&1";
+      if (std::system(cmd.c_str()) != 0 && stat(target.c_str(), &st) != 0) return false;
+    }
+    setenv("LOCPATH", dir.c_str(), 1);
+    return true;
+  }
+  std::string saved_;
+  bool ok_ = false;
+};
+
+// Standard input read from a file with the given content, for askNumber.
+class FedStdin {
+ public:
+  explicit FedStdin(const std::string& content) {
+    char name[] = "/tmp/vok-chooser-stdin-XXXXXX";
+    const int fd = mkstemp(name);
+    EXPECT_GE(fd, 0);
+    path_ = name;
+    EXPECT_EQ(write(fd, content.data(), content.size()), static_cast<ssize_t>(content.size()));
+    close(fd);
+    EXPECT_NE(std::freopen(path_.c_str(), "r", stdin), nullptr);
+  }
+  ~FedStdin() { unlink(path_.c_str()); }
+
+ private:
+  std::string path_;
+};
+
+// ---- sort ----
+
+TEST(ChooserSort, OrdersByCodePointInCUtf8) {
+  LocaleScope locale("C.UTF-8");
+  ASSERT_TRUE(locale.ok());
+  struct Case {
+    Texts in, out;
+  } cases[] = {
+      {{}, {}},
+      {{"/only"}, {"/only"}},
+      {{"/c", "/a", "/b"}, {"/a", "/b", "/c"}},
+      {{"/b", "/a", "/b", "/a"}, {"/a", "/a", "/b", "/b"}},
+      {{"/b", "/B", "/a"}, {"/B", "/a", "/b"}},
+      // a character beyond the BMP sorts after U+FFFD: units are joined into
+      // characters before collating, not compared as surrogates
+      {{"/\U0001F600", "/\uFFFD", "/z"}, {"/z", "/\uFFFD", "/\U0001F600"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(sorted(c.in), c.out);
+}
+
+TEST(ChooserSort, FollowsTheLocaleCollation) {
+  LocaleScope locale("en_US.UTF-8");
+  if (!locale.ok()) GTEST_SKIP() << "en_US.UTF-8 is not available";
+  EXPECT_EQ(sorted({"/cherry", "/Banana", "/apple", "/Zeta"}),
+            (Texts{"/apple", "/Banana", "/cherry", "/Zeta"}));
+  // Texts too long to convert are compared with the byte collation of the
+  // same locale, still not in plain byte order.
+  const std::string tail(1100, 'x');
+  EXPECT_EQ(sorted({"/c" + tail, "/B" + tail, "/a" + tail}), (Texts{"/a" + tail, "/B" + tail, "/c" + tail}));
+  EXPECT_EQ(sorted({"/c", "/B" + tail, "/a"}), (Texts{"/a", "/B" + tail, "/c"}));
+}
+
+TEST(ChooserSort, MatchesAPlainSortOnALargeList) {
+  LocaleScope locale("C.UTF-8");
+  ASSERT_TRUE(locale.ok());
+  Texts in;
+  unsigned seed = 12345;
+  for (int i = 0; i < 3000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    in.push_back("/d" + std::to_string(seed % 700));  // many repeats
+  }
+  for (int i = 0; i < 500; ++i) in.push_back("/e" + std::to_string(1000 + i));  // an ordered run
+  Texts want = in;
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(sorted(in), want);
+}
+
+TEST(ChooserSort, RangeSortsOnlyItsSlotsAndIgnoresBadInput) {
+  nameset set = listOf({"/d", "/c", "/b", "/a"});
+  sortNamesetRange(set, 1, 2);
+  EXPECT_EQ(textsOf(set), (Texts{"/d", "/b", "/c", "/a"}));
+  sortNamesetRange(set, -5, 99);  // clamped to the slots there are
+  EXPECT_EQ(textsOf(set), (Texts{"/a", "/b", "/c", "/d"}));
+  namesetRelease(set, 1);
+  sortNameset(nullptr);
+  nameset empty = namesetNew();
+  sortNameset(empty);
+  EXPECT_EQ(namesetCount(empty), 0u);
+  namesetRelease(empty, 1);
+}
+
+// ---- widths ----
+
+TEST(ChooserWidth, WidestEntryButAtLeast32) {
+  LocaleScope locale("C.UTF-8");
+  std::string wide = "/";
+  for (int i = 0; i < 20; ++i) wide += "\u65e5";  // two columns each
+  struct Case {
+    Texts entries;
+    unsigned width;
+  } cases[] = {
+      {{}, 32},
+      {{"/a", "/b"}, 32},
+      {{"/a", "/" + std::string(40, 'x')}, 41},
+      {{wide, "/short"}, 41},
+  };
+  for (const Case& c : cases) {
+    nameset list = listOf(c.entries);
+    EXPECT_EQ(maxLength(list), c.width);
+    VokStack stack = VokStackNew(10);
+    for (const std::string& e : c.entries) addToVokStackDir(textNew(e.c_str()), stack);
+    EXPECT_EQ(maxLengthStack(stack), c.width);
+    VokStackRelease(stack, 1);
+    namesetRelease(list, 1);
+  }
+}
+
+TEST(ChooserWidth, NullGives32WithAMessage) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(maxLength(nullptr), 32u);
+  EXPECT_EQ(maxLengthStack(nullptr), 32u);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Vok: error in maxLength(), list == NULL\nVok: error in maxLengthStack(), s == NULL\n");
+}
+
+// ---- askNumber ----
+
+TEST(AskNumber, ReadsOneLine) {
+  struct Case {
+    const char* input;
+    int first;   // the first askNumber
+    int second;  // the next one, to show what was left of the input
+  } cases[] = {
+      {"5\n7\n", 5, 7},
+      {"  12\n", 12, -1},
+      {"\t9\n", 9, -1},
+      {"-3\n", -3, -1},
+      {"+4\n", 4, -1},
+      {"\n8\n", 0, 8},  // an empty line is 0
+      {"abc\n", 0, -1},
+      {"12abc\n", 12, -1},
+      {"", -1, -1},    // end of input: no choice
+      {"12", 12, -1},  // a last line without its line end keeps its last digit
+      {"99999999999999999999\n", INT_MAX, -1},
+      {"-99999999999999999999\n", INT_MIN, -1},
+      // the rest of a long line is dropped, not read as the next number
+      {"3xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx 77\n6\n", 3, 6},
+      // 31 characters exactly: the line end after them is dropped too
+      {"1234567890123456789012345678901\n6\n", INT_MAX, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    FedStdin in(c.input);
+    EXPECT_EQ(askNumber(), c.first);
+    EXPECT_EQ(askNumber(), c.second);
+  }
+}
+
+// ---- control characters on a terminal ----
+
+TEST(TerminalDisplay, ControlsShowAsQuestionMarks) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"/plain/dir", "/plain/dir"},
+      {"/a\x1b[2Jb", "/a?[2Jb"},
+      {"/bell\x07/tab\t/del\x7f", "/bell?/tab?/del?"},
+      {"/c1\xc2\x9b"
+       "x",
+       "/c1?x"},  // U+009B, the 8-bit CSI
+      {"/stray\x9b"
+       "x",
+       "/stray?x"},  // a lone byte that an 8-bit terminal reads as CSI
+      {"/nbsp\xc2\xa0/\xc3\xa9t\xc3\xa9", "/nbsp\xc2\xa0/\xc3\xa9t\xc3\xa9"},
+      {"/\xe6\x97\xa5\xe6\x9c\xac", "/\xe6\x97\xa5\xe6\x9c\xac"},
+      {"/latin1-\xe9t\xe9", "/latin1-\xe9t\xe9"},  // not UTF-8, not a control: kept
+      {"/cut\xe6\x97", "/cut\xe6?"},               // a cut character: its stray 0x97 is a C1 byte
+  };
+  for (const Case& c : cases) EXPECT_EQ(vok::terminalVisible(c.in), c.out) << c.in;
+  EXPECT_EQ(vok::terminalVisible(nullptr), "");
+  struct Code {
+    unsigned long c;
+    bool control;
+  } codes[] = {{0x00, true}, {0x1F, true}, {0x20, false}, {0x7E, false},  {0x7F, true},
+               {0x80, true}, {0x9F, true}, {0xA0, false}, {0x65E5, false}};
+  for (const Code& c : codes) EXPECT_EQ(vok::isTerminalControl(c.c), c.control) << c.c;
+}
+
+// ---- the chooser on standard output ----
+
+class StdoutChooser : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    namesetRelease(list_, 1);
+    VokStackRelease(stack_, 1);
+  }
+  // Runs a chooser with the given standard input; its output in out.
+  template <typename Chooser>
+  int run(const std::string& input, std::string& out, Chooser chooser) {
+    FedStdin in(input);
+    testing::internal::CaptureStdout();
+    const int result = chooser();
+    out = testing::internal::GetCapturedStdout();
+    return result;
+  }
+  // A full ring of ten, slots /s0../s9, with the newest in slot 3.
+  void fullRing(int current) {
+    stack_ = VokStackNew(10);
+    for (int i = 0; i < 10; ++i) addToVokStackDir(textNew(("/s" + std::to_string(i)).c_str()), stack_);
+    VokStackSetLastadded(3, stack_);
+    VokStackSetCurrent(current, stack_);
+  }
+  nameset list_ = nullptr;
+  VokStack stack_ = nullptr;
+};
+
+TEST_F(StdoutChooser, NumberedListAndTheTypedNumber) {
+  list_ = listOf({"/b/two", "/a/one", "/c/three"});
+  std::string out;
+  EXPECT_EQ(run("2\n", out, [&] { return chooseOnStdout(list_, nullptr, 1, 1); }), 2);
+  EXPECT_EQ(out,
+            "1  /a/one\n2  /b/two\n3  /c/three\n\nPerfect match for 3 directories.\n"
+            "Please choose one (<Enter> to abort): ");
+  EXPECT_EQ(textsOf(list_), (Texts{"/a/one", "/b/two", "/c/three"}));  // the number refers to this order
+  // the typed number is handed back as it is; the caller checks it
+  EXPECT_EQ(run("9\n", out, [&] { return chooseOnStdout(list_, nullptr, 0, 1); }), 9);
+  EXPECT_NE(out.find("\nWild match for 3 directories.\n"), std::string::npos);
+  EXPECT_EQ(run("", out, [&] { return chooseOnStdout(list_, nullptr, 0, 1); }), -1);
+}
+
+TEST_F(StdoutChooser, DumpPrintsTheSortedListAndAsksNothing) {
+  list_ = listOf({"/b", "/c", "/a"});
+  std::string out;
+  EXPECT_EQ(run("2\n", out, [&] { return chooseOnStdout(list_, nullptr, 1, 3); }), -1);
+  EXPECT_EQ(out, "/a\n/b\n/c\n");
+  EXPECT_EQ(askNumber(), 2);  // standard input was not read
+}
+
+TEST_F(StdoutChooser, BytesGoUnchangedToAFile) {
+  list_ = listOf({"/evil\x1b[2J\x07"});
+  std::string out;
+  run("\n", out, [&] { return chooseOnStdout(list_, nullptr, 1, 1); });
+  EXPECT_EQ(out.substr(0, 14), "1  /evil\x1b[2J\x07\n");
+  run("", out, [&] { return chooseOnStdout(list_, nullptr, 1, 3); });
+  EXPECT_EQ(out, "/evil\x1b[2J\x07\n");
+}
+
+TEST_F(StdoutChooser, StackShowsOldestFirstAndSetsCurrent) {
+  fullRing(5);
+  std::string out;
+  EXPECT_EQ(run("1\n", out, [&] { return chooseOnStdout(nullptr, stack_, 0, 1); }), 4);
+  EXPECT_EQ(VokStackCurrent(stack_), 4);
+  EXPECT_EQ(out,
+            " 1 /s4\n 2 /s5 *\n 3 /s6\n 4 /s7\n 5 /s8\n 6 /s9\n 7 /s0\n 8 /s1\n 9 /s2\n10 /s3\n"
+            "\nPlease choose one (<Enter> to abort): ");
+  EXPECT_EQ(run("10\n", out, [&] { return chooseOnStdout(nullptr, stack_, 0, 1); }), 3);
+  for (const char* outside : {"0\n", "11\n", "-1\n", "\n", ""}) {
+    EXPECT_EQ(run(outside, out, [&] { return chooseOnStdout(nullptr, stack_, 0, 1); }), -1) << outside;
+    EXPECT_EQ(VokStackCurrent(stack_), 3);
+  }
+  EXPECT_EQ(run("1\n", out, [&] { return chooseOnStdout(nullptr, stack_, 0, 3); }), -1);
+  EXPECT_EQ(out, "/s4\n/s5\n/s6\n/s7\n/s8\n/s9\n/s0\n/s1\n/s2\n/s3 *\n");
+}
+
+TEST_F(StdoutChooser, PartlyFilledStackStartsAtSlotZero) {
+  stack_ = VokStackNew(10);
+  for (const char* d : {"/p", "/q", "/r"}) addToVokStackDir(textNew(d), stack_);
+  VokStackSetLastadded(2, stack_);
+  VokStackSetCurrent(0, stack_);
+  std::string out;
+  EXPECT_EQ(run("3\n", out, [&] { return chooseOnStdout(nullptr, stack_, 0, 1); }), 2);
+  EXPECT_EQ(out, " 1 /p *\n 2 /q\n 3 /r\n\nPlease choose one (<Enter> to abort): ");
+}
+
+TEST_F(StdoutChooser, UnusableStackShowsNothing) {
+  std::string out;
+  EXPECT_EQ(run("1\n", out, [&] { return chooseOnStdout(nullptr, nullptr, 0, 1); }), -1);
+  EXPECT_EQ(out, "");
+  stack_ = VokStackNew(2);
+  EXPECT_EQ(run("1\n", out, [&] { return chooseOnStdout(nullptr, stack_, 0, 1); }), -1);  // empty
+  for (const char* d : {"/p", "/q", "/r"}) addToVokStackDir(textNew(d), stack_);          // more than maxsize
+  EXPECT_EQ(run("1\n", out, [&] { return chooseOnStdout(nullptr, stack_, 0, 1); }), -1);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(chooseWithCurses(nullptr, stack_, 0, 0), -1);
+}
+
+// ---- no terminal ----
+
+TEST_F(StdoutChooser, WithoutATerminalTheNumberedListTakesOver) {
+  list_ = listOf({"/b", "/a"});
+  std::string out;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run("2\n", out, [&] { return chooseMatch(list_, 1, 0, 0); }), 2);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("needs a terminal"), std::string::npos) << err;
+  EXPECT_EQ(out.substr(0, 12), "1  /a\n2  /b\n");
+  // the curses chooser alone reports that it cannot run
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run("", out, [&] { return chooseWithCurses(list_, nullptr, 1, 0); }), -2);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(out, "");
+}
+
+}  // namespace

@@ -1,0 +1,1093 @@
+// Start-up and the command-line walk: the command line of the Win32 layer
+// (quoting and splitting, the process's own words), the environment and the
+// program-file paths, the error ends, the walk's effect on the run state, the
+// options that do their work at once on a small tree, values at and beyond
+// their buffers, and the usage, licence and version texts.
+#define NCURSES_NOMACROS  // keeps names such as move() free for the C++ library
+#include <curses.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "database/run.h"
+#include "database/usage.h"
+#include "platform/platform.h"
+#include "platform/win32/shim/commandline.h"
+#include "platform/win32/shim/files.h"
+#include "vok_download.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void writeFile(const std::string& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+std::vector<std::string> splitLines(const std::string& content) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::istringstream in(content);
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+bool holdsLine(const std::string& content, const std::string& line) {
+  for (const std::string& l : splitLines(content))
+    if (l == line || l == "\xEF\xBB\xBF" + line) return true;
+  return false;
+}
+
+// The host bytes a UTF-16 word of the layer stands for: escaped stray bytes
+// back as bytes, everything else as UTF-8.
+std::string hostBytes(const char16_t* w) {
+  std::string out;
+  std::u16string run;
+  auto flush = [&] {
+    if (run.empty()) return;
+    std::vector<char> buf(run.size() * 3 + 1);
+    EXPECT_GE(utf16ToUtf8(buf.data(), run.c_str(), static_cast<int>(buf.size())), 0);
+    out += buf.data();
+    run.clear();
+  };
+  for (; *w; ++w) {
+    if (*w >= 0xDC80 && *w <= 0xDCFF) {
+      flush();
+      out.push_back(static_cast<char>(*w - 0xDC00));
+    } else {
+      run.push_back(*w);
+    }
+  }
+  flush();
+  return out;
+}
+
+// The words CommandLineToArgvW gives for a line.
+std::vector<std::u16string> splitCommandLine(const char16_t* line) {
+  int n = -1;
+  LPWSTR* v = CommandLineToArgvW(line, &n);
+  std::vector<std::u16string> words;
+  if (v == nullptr) return words;
+  for (int i = 0; i < n; ++i) words.emplace_back(v[i]);
+  EXPECT_EQ(nullptr, v[n]);
+  LocalFree(v);
+  return words;
+}
+
+// ---- The command line of the Win32 layer ----
+
+TEST(CommandLine, SplitsByTheWindowsRules) {
+  struct Case {
+    const char16_t* line;
+    std::vector<std::u16string> words;
+  } cases[] = {
+      {u"vok \"a b c\" d e", {u"vok", u"a b c", u"d", u"e"}},
+      {u"vok \"ab\\\"c\" \"\\\\\" d", {u"vok", u"ab\"c", u"\\", u"d"}},
+      {u"vok a\\\\\\b d\"e f\"g h", {u"vok", u"a\\\\\\b", u"de fg", u"h"}},
+      {u"vok a\\\\\\\"b c d", {u"vok", u"a\\\"b", u"c", u"d"}},
+      {u"vok a\\\\\\\\\"b c\" d e", {u"vok", u"a\\\\b c", u"d", u"e"}},
+      {u"vok a\"b\"\" c d", {u"vok", u"ab\" c d"}},
+      {u"vok \"\" \t \"\"", {u"vok", u"", u""}},
+      {u"vok   x\t\ty  ", {u"vok", u"x", u"y"}},
+      // the program name: quotes group, backslashes are plain
+      {u"\"c:\\program files\\vok.exe\" -a", {u"c:\\program files\\vok.exe", u"-a"}},
+      {u"c:\\bin\\vok.exe\\ x", {u"c:\\bin\\vok.exe\\", u"x"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.words, splitCommandLine(c.line));
+}
+
+TEST(CommandLine, WordsComeBackWholeThroughTheLine) {
+  struct Case {
+    std::string bytes;
+    std::u16string wide;
+  } cases[] = {
+      {"plain", u"plain"},
+      {"two words", u"two words"},
+      {"tab\there", u"tab\there"},
+      {"", u""},
+      {"\"quoted\"", u"\"quoted\""},
+      {"a\"b", u"a\"b"},
+      {"back\\slash", u"back\\slash"},
+      {"trailing\\", u"trailing\\"},
+      {"trailing space\\\\", u"trailing space\\\\"},
+      {"before\\\"quote", u"before\\\"quote"},
+      {"two\\\\\"quote", u"two\\\\\"quote"},
+      {"\\\\server\\share\\", u"\\\\server\\share\\"},
+      {"c:\\Program Files\\", u"c:\\Program Files\\"},
+      {"caf\xc3\xa9", u"caf\u00e9"},
+      {"\xe4\xb8\xad\xe6\x96\x87", u"\u4e2d\u6587"},
+      {"\xf0\x9f\x98\x80", u"\U0001F600"},
+      // bytes that are not UTF-8 stand as escaped units
+      {"\xff\xfe", u"\xdcff\xdcfe"},
+      {"a\xc3", u"a\xdcc3"},
+      {"\xed\xa0\x80", u"\xdced\xdca0\xdc80"},
+  };
+  std::vector<std::string> words = {"c:\\tools\\vok.exe"};
+  for (const Case& c : cases) words.push_back(c.bytes);
+  std::vector<const char*> ptrs;
+  for (const std::string& w : words) ptrs.push_back(w.c_str());
+  setCommandLineWords(static_cast<int>(ptrs.size()), ptrs.data());
+  std::vector<std::u16string> got = splitCommandLine(GetCommandLineW());
+  setCommandLineWords(0, nullptr);
+  ASSERT_EQ(words.size(), got.size());
+  EXPECT_EQ(u"c:\\tools\\vok.exe", got[0]);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(cases[i].wide, got[i + 1]) << "word " << i + 1;
+    EXPECT_EQ(cases[i].bytes, hostBytes(got[i + 1].c_str()));
+  }
+}
+
+TEST(CommandLine, QuotesOnlyWhatNeedsIt) {
+  const char* words[] = {"vok", "-a", "a b", "x\\y", "", "q\"", "e\\"};
+  setCommandLineWords(7, words);
+  EXPECT_EQ(u"vok -a \"a b\" x\\y \"\" \"q\\\"\" e\\", std::u16string(GetCommandLineW()));
+  const char* spaced[] = {"my vok"};
+  setCommandLineWords(1, spaced);
+  EXPECT_EQ(u"\"my vok\"", std::u16string(GetCommandLineW()));
+  setCommandLineWords(0, nullptr);
+}
+
+TEST(CommandLine, EmptyLineAndBadArguments) {
+  std::vector<std::u16string> words = splitCommandLine(u"");
+  ASSERT_EQ(1u, words.size());
+  EXPECT_EQ(fs::read_symlink("/proc/self/exe").string(), hostBytes(words[0].c_str()));
+  int n = 0;
+  EXPECT_EQ(nullptr, CommandLineToArgvW(nullptr, &n));
+  EXPECT_EQ(ERROR_INVALID_PARAMETER, GetLastError());
+  EXPECT_EQ(nullptr, CommandLineToArgvW(u"vok", nullptr));
+}
+
+// Awkward words for a process of our own.
+const std::vector<std::string> kProcessWords = {
+    "a b", "\"q\"", "x\\", "x\\\\\"y", "", "\t", "\xff\xfe", "caf\xc3\xa9", "-", "c:\\dir\\", "\\\\srv\\s\\"};
+
+// In a child started with kProcessWords the layer gives back exactly the
+// words the process got; in the ordinary run, the words of the test runner.
+TEST(CommandLineProcess, WordsOfTheProcessComeBack) {
+  const std::vector<std::string> expected = testing::internal::GetArgvs();
+  setCommandLineWords(0, nullptr);
+  std::vector<std::u16string> got = splitCommandLine(GetCommandLineW());
+  ASSERT_EQ(expected.size(), got.size());
+  for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(expected[i], hostBytes(got[i].c_str())) << i;
+}
+
+TEST(CommandLineProcess, ChildWithAwkwardWords) {
+  std::vector<std::string> args = {"test_startup",
+                                   "--gtest_filter=CommandLineProcess.WordsOfTheProcessComeBack"};
+  args.insert(args.end(), kProcessWords.begin(), kProcessWords.end());
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(&a[0]);
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  ASSERT_EQ(0, posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ));
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  ASSERT_EQ(pid, waitpid(pid, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(0, WEXITSTATUS(status));
+}
+
+TEST(CommandLine, PutenvSetsAndRemoves) {
+  EXPECT_EQ(0, _putenv("VOK_TEST_PUTENV=1"));
+  EXPECT_STREQ("1", std::getenv("VOK_TEST_PUTENV"));
+  EXPECT_EQ(0, _putenv("VOK_TEST_PUTENV="));
+  EXPECT_EQ(nullptr, std::getenv("VOK_TEST_PUTENV"));
+  EXPECT_EQ(-1, _putenv("novalue"));
+  EXPECT_EQ(-1, _putenv("=x"));
+}
+
+// ---- Start-up ----
+
+const char* const kVariables[] = {
+    "HOME",         "VOKHOME",      "VOKSTACKFILE",        "VOKSCAN", "VOKEXCLUDE", "VOKBAN", "VOKFILTER",
+    "VOKUSERSHOME", "VOKLOCALEDIR", "PDC_ORIGINAL_COLORS", "LANGUAGE"};
+
+// What one start-up gave.
+struct Ran {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+// A start-up in a temporary home: HOME and VOKHOME point into it, the other
+// variables are unset, the current directory is its work directory.
+class Startup : public testing::Test {
+ public:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vok-startup-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(tmpl));
+    root = fs::canonical(tmpl).string();
+    home = root + "/home";
+    vokHome = root + "/vok";
+    work = root + "/work";
+    for (const std::string& d : {home, vokHome, work}) fs::create_directories(d);
+    for (const char* name : kVariables) {
+      const char* value = std::getenv(name);
+      if (value) saved[name] = value;
+      unsetenv(name);
+    }
+    setenv("HOME", home.c_str(), 1);
+    setenv("VOKHOME", vokHome.c_str(), 1);
+    savedCwd = fs::current_path().string();
+    fs::current_path(work);
+  }
+
+  void TearDown() override {
+    release();
+    setCommandLineWords(0, nullptr);
+    fs::current_path(savedCwd);
+    for (const char* name : kVariables) unsetenv(name);
+    for (auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+
+  // Runs start-up on "vok" and the words, the layer's words given apart
+  // when wideWords is set.
+  Ran start(const std::vector<std::string>& words,
+            const std::optional<std::vector<std::string>>& wideWords = std::nullopt) {
+    release();
+    std::vector<std::string> all = {"vok"};
+    all.insert(all.end(), words.begin(), words.end());
+    std::vector<std::string> wide = {"vok"};
+    if (wideWords) wide.insert(wide.end(), wideWords->begin(), wideWords->end());
+    const std::vector<std::string>& layer = wideWords ? wide : all;
+    std::vector<const char*> layerPtrs;
+    for (const std::string& w : layer) layerPtrs.push_back(w.c_str());
+    setCommandLineWords(static_cast<int>(layerPtrs.size()), layerPtrs.data());
+    std::vector<char*> argv;
+    for (std::string& w : all) argv.push_back(&w[0]);
+    argv.push_back(nullptr);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    lastStatus = startRun(*run, static_cast<int>(all.size()), argv.data());
+    Ran r{lastStatus, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
+    return r;
+  }
+
+  // Frees what the last start-up left: a plain end has freed all but the
+  // scan roots and the filters already.
+  void release() {
+    if (lastStatus != 0) {
+      releaseAllLists(run->perfect, run->wild, run->extraTreefiles, run->banned, run->relativeTreefiles,
+                      run->stack, run->excluded);
+    }
+    namesetRelease(run->scanRoots, 1);
+    namesetRelease(run->filters, 1);
+    *run = VokRun{};
+    lastStatus = kRunContinues;
+  }
+
+  // A path of exactly n characters below base (the temporary directory when
+  // empty), in components short enough for the host.
+  std::string pathOfLength(size_t n, const std::string& base = "") const {
+    std::string s = (base.empty() ? root : base) + "/d";
+    while (s.size() < n) s += (s.size() % 200 == 0 && s.back() != '/') ? '/' : 'd';
+    if (s.back() == '/') s.back() = 'd';
+    return s;
+  }
+
+  static std::vector<std::string> entries(nameset list) {
+    std::vector<std::string> out;
+    for (unsigned i = 0; i < namesetCount(list); ++i)
+      out.push_back(namesetAt(i, list) ? namesetAt(i, list) : "");
+    return out;
+  }
+
+  std::string root, home, vokHome, work, savedCwd;
+  std::map<std::string, std::string> saved;
+  std::unique_ptr<VokRun> run = std::make_unique<VokRun>();
+  int lastStatus = kRunContinues;
+};
+
+TEST_F(Startup, ProgramFilesUnderVokHome) {
+  setenv("VOKHOME", (vokHome + "\\sub\\").c_str(), 1);
+  Ran r = start({});
+  ASSERT_EQ(kRunContinues, r.status);
+  const std::string d = vokHome + "/sub";
+  EXPECT_EQ(1, run->homeFlag);
+  EXPECT_EQ(home, run->homeDir);
+  EXPECT_EQ(d + "/treedata.vok", run->defaultTreefile);
+  EXPECT_EQ(d + "/extra.vok", run->extraTreefile);
+  EXPECT_EQ(d + "/vokgo.bat", run->goScript);
+  EXPECT_EQ(d + "/ban.vok", run->banFile);
+  EXPECT_EQ(d + "/alias.vok", run->aliasFile);
+  EXPECT_EQ(d + "/stack.vok", run->stackFile);
+  EXPECT_EQ("//users", std::string(run->usersHome));
+  EXPECT_EQ("c:/usr/local/share/locale", std::string(run->localeDir));
+  EXPECT_EQ(1, run->stackRead);
+  // the parent directories of the default tree file are made at start-up
+  EXPECT_TRUE(fs::is_directory(d));
+}
+
+TEST_F(Startup, HomeStandsInForVokHomeAndStackFileIsTakenAsItIs) {
+  unsetenv("VOKHOME");
+  setenv("HOME", (home + "/").c_str(), 1);
+  setenv("VOKSTACKFILE", "c:\\Stacks\\my.stack", 1);
+  start({});
+  EXPECT_EQ(1, run->homeFlag);
+  EXPECT_EQ(home + "/", run->homeDir);  // the home directory is not fixed up
+  EXPECT_EQ(home + "/treedata.vok", run->defaultTreefile);
+  EXPECT_EQ("c:\\Stacks\\my.stack", std::string(run->stackFile));
+}
+
+TEST_F(Startup, NeitherHomeNorVokHome) {
+  unsetenv("VOKHOME");
+  unsetenv("HOME");
+  start({});
+  EXPECT_EQ(0, run->homeFlag);
+  EXPECT_EQ("/", std::string(run->homeDir));
+  EXPECT_EQ("/treedata.vok", std::string(run->defaultTreefile));
+  EXPECT_EQ("/extra.vok", std::string(run->extraTreefile));
+  EXPECT_EQ("c:/vokgo.bat", std::string(run->goScript));
+  EXPECT_EQ("/ban.vok", std::string(run->banFile));
+  EXPECT_EQ("/alias.vok", std::string(run->aliasFile));
+  EXPECT_EQ("c:/stack.vok", std::string(run->stackFile));
+}
+
+TEST_F(Startup, RootAsProgramDirectoryGivesNoServerName) {
+  setenv("VOKHOME", "/", 1);
+  start({});
+  EXPECT_EQ("/treedata.vok", std::string(run->defaultTreefile));
+  EXPECT_EQ("/vokgo.bat", std::string(run->goScript));
+  EXPECT_EQ("/stack.vok", std::string(run->stackFile));
+}
+
+TEST_F(Startup, UsersHomeLocaleDirAndCursesColours) {
+  setenv("VOKUSERSHOME", "c:\\Home\\", 1);
+  setenv("VOKLOCALEDIR", "c:\\share\\\\locale\\", 1);
+  start({});
+  EXPECT_EQ("c:/Home", std::string(run->usersHome));
+  EXPECT_EQ("c:/share/locale", std::string(run->localeDir));
+  EXPECT_STREQ("1", std::getenv("PDC_ORIGINAL_COLORS"));
+  setenv("PDC_ORIGINAL_COLORS", "0", 1);
+  start({});
+  EXPECT_STREQ("0", std::getenv("PDC_ORIGINAL_COLORS"));
+}
+
+TEST_F(Startup, OverlongLocaleDirIsReportedAndTheRunGoesOn) {
+  setenv("VOKLOCALEDIR", std::string(1027, 'l').c_str(), 1);
+  Ran r = start({});
+  EXPECT_EQ(std::string(1027, 'l'), run->localeDir);
+  EXPECT_EQ("", r.err);
+  setenv("VOKLOCALEDIR", std::string(1028, 'l').c_str(), 1);
+  r = start({});
+  EXPECT_EQ(kRunContinues, r.status);
+  EXPECT_EQ("c:/usr/local/share/locale", std::string(run->localeDir));
+  EXPECT_EQ("Vok: error: Value of environment variable VOKLOCALEDIR is too long.\n", r.err);
+}
+
+TEST_F(Startup, EnvironmentListsAndTheBanFile) {
+  writeFile(vokHome + "/ban.vok", "/fromfile\n");
+  setenv("VOKSCAN", "/s1;c:\\s2", 1);
+  setenv("VOKBAN", "/b", 1);
+  setenv("VOKEXCLUDE", "/e1;/e2", 1);
+  setenv("VOKFILTER", "f", 1);
+  Ran r = start({"-v"});
+  EXPECT_EQ((std::vector<std::string>{"/s1", "c:/s2"}), entries(run->scanRoots));
+  EXPECT_EQ((std::vector<std::string>{"/fromfile", "/b"}), entries(run->banned));
+  EXPECT_EQ((std::vector<std::string>{"/e1", "/e2"}), entries(run->excluded));
+  EXPECT_EQ((std::vector<std::string>{"*f*"}), entries(run->filters));
+  EXPECT_EQ(
+      "Vok: VOKSCAN directory {/s1}\nVok: VOKSCAN directory {c:/s2}\n"
+      "Vok: banning {/fromfile}\nVok: banning {/b}\n"
+      "Vok: excluding {/e1}\nVok: excluding {/e2}\n"
+      "Vok: filtering {*f*}\n",
+      r.out);
+}
+
+TEST_F(Startup, VerboseWithEmptyListsPrintsNothing) {
+  EXPECT_EQ("", start({"--verbose"}).out);
+  EXPECT_EQ(1, run->verbose);
+}
+
+// The environment values that end the run, at their limit and one beyond.
+TEST_F(Startup, OverlongEnvironmentValues) {
+  struct Case {
+    const char* variable;
+    size_t length;
+    const char* message;  // nullptr: accepted
+    bool vokHomeUnset;
+  } cases[] = {
+      {"HOME", 1008, nullptr, false},
+      {"HOME", 1009, "Vok: error: Value of environment variable HOME is too long.\n", false},
+      {"VOKHOME", 1008, nullptr, false},
+      {"VOKHOME", 1009, "Vok: error: Value of environment variable HOME or VOKHOME is too long.\n", false},
+      // with VOKHOME unset, HOME is both and its own test comes first
+      {"HOME", 1009, "Vok: error: Value of environment variable HOME is too long.\n", true},
+      {"VOKUSERSHOME", 1027, nullptr, false},
+      {"VOKUSERSHOME", 1028, "Vok: error: Value of environment variable VOKUSERSHOME is too long.\n", false},
+      {"VOKSTACKFILE", 1027, nullptr, false},
+      {"VOKSTACKFILE", 1028, "Vok: error: Value of environment variable VOKSTACKFILE is too long.\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.variable) + " " + std::to_string(c.length));
+    setenv("HOME", home.c_str(), 1);
+    setenv("VOKHOME", vokHome.c_str(), 1);
+    if (c.vokHomeUnset) unsetenv("VOKHOME");
+    std::string value = pathOfLength(c.length);
+    setenv(c.variable, value.c_str(), 1);
+    Ran r = start({});
+    if (c.message == nullptr) {
+      EXPECT_EQ(kRunContinues, r.status);
+      EXPECT_EQ(std::string::npos, r.err.find("too long")) << r.err;
+      if (std::strcmp(c.variable, "VOKHOME") == 0) {
+        EXPECT_EQ(value + "/treedata.vok", run->defaultTreefile);
+      }
+    } else {
+      EXPECT_EQ(1, r.status);
+      EXPECT_EQ(c.message, r.err);
+    }
+    unsetenv(c.variable);
+  }
+}
+
+TEST_F(Startup, ErrorEndExitsWithOneAndLeavesTheGoScript) {
+  writeFile(vokHome + "/vokgo.bat", "earlier\n");
+  setenv("VOKUSERSHOME", std::string(1028, 'u').c_str(), 1);
+  char vok[] = "vok";
+  char* argv[] = {vok, nullptr};
+  setCommandLineWords(1, argv);
+  EXPECT_EXIT(std::exit(vokMain(1, argv)), testing::ExitedWithCode(1),
+              "Vok: error: Value of environment variable VOKUSERSHOME is too long.");
+  setenv("HOME", std::string(1009, 'h').c_str(), 1);
+  EXPECT_EXIT(std::exit(vokMain(1, argv)), testing::ExitedWithCode(1),
+              "Vok: error: Value of environment variable HOME is too long.");
+  EXPECT_EQ("earlier\n", readFile(vokHome + "/vokgo.bat"));
+}
+
+// ---- The walk: settings ----
+
+TEST_F(Startup, WalkSettings) {
+  struct Case {
+    std::vector<std::string> words;
+    std::function<void(const VokRun&)> check;
+  } cases[] = {
+      {{},
+       [](const VokRun& r) {
+         EXPECT_EQ(1, r.ignoreCase);
+         EXPECT_EQ(0, r.ignoreDiacritics);
+         EXPECT_EQ(0, r.graphicsFlags);
+         EXPECT_EQ(0, r.stdoutMode);
+         EXPECT_EQ(1, r.useDefaultTreefile);
+         EXPECT_EQ(1, r.goScriptOn);
+         EXPECT_EQ(0, r.actionDone);
+         EXPECT_EQ(0, r.goToStack);
+         EXPECT_STREQ("", r.pattern);
+       }},
+      {{"+i"}, [](const VokRun& r) { EXPECT_EQ(0, r.ignoreCase); }},
+      {{"+i", "-i"}, [](const VokRun& r) { EXPECT_EQ(1, r.ignoreCase); }},
+      {{"-I"}, [](const VokRun& r) { EXPECT_EQ(1, r.ignoreDiacritics); }},
+      {{"-I", "+I"}, [](const VokRun& r) { EXPECT_EQ(0, r.ignoreDiacritics); }},
+      {{"-k", "-j", "-w", "-q", "-N"},
+       [](const VokRun& r) {
+         EXPECT_EQ(1, r.keepPaths);
+         EXPECT_EQ(1, r.justGo);
+         EXPECT_EQ(1, r.wildOnly);
+         EXPECT_EQ(1, r.quiet);
+         EXPECT_EQ(1, r.useNumbers);
+         EXPECT_EQ(0, r.directCd);
+       }},
+      {{"-c"}, [](const VokRun& r) { EXPECT_EQ(1, r.directCd); }},
+      {{"-C"}, [](const VokRun& r) { EXPECT_EQ(1, r.directCd); }},
+      {{"-g"}, [](const VokRun& r) { EXPECT_EQ(1, r.graphicsFlags); }},
+      {{"-gd"}, [](const VokRun& r) { EXPECT_EQ(3, r.graphicsFlags); }},
+      {{"-ga"}, [](const VokRun& r) { EXPECT_EQ(5, r.graphicsFlags); }},
+      {{"-gc"}, [](const VokRun& r) { EXPECT_EQ(17, r.graphicsFlags); }},
+      {{"-gdx"}, [](const VokRun& r) { EXPECT_EQ(3, r.graphicsFlags); }},
+      {{"-K", "-T"}, [](const VokRun& r) { EXPECT_EQ(40, r.graphicsFlags); }},
+      {{"-ga", "-gc", "-K"}, [](const VokRun& r) { EXPECT_EQ(29, r.graphicsFlags); }},
+      {{"-o"}, [](const VokRun& r) { EXPECT_EQ(1, r.stdoutMode); }},
+      {{"-od"}, [](const VokRun& r) { EXPECT_EQ(3, r.stdoutMode); }},
+      {{"-od", "-o"}, [](const VokRun& r) { EXPECT_EQ(3, r.stdoutMode); }},
+      {{"-GN"}, [](const VokRun& r) { EXPECT_EQ(0, r.goScriptOn); }},
+      {{"-GNx", "foo"},
+       [](const VokRun& r) {
+         EXPECT_EQ(0, r.goScriptOn);
+         EXPECT_STREQ("foo", r.pattern);
+       }},
+      {{"-v"}, [](const VokRun& r) { EXPECT_EQ(1, r.verbose); }},
+      // + with anything but a digit, i, I or S does nothing
+      {{"+x", "+f", "+n", "+u", "+"},
+       [](const VokRun& r) {
+         EXPECT_EQ(1, r.ignoreCase);
+         EXPECT_EQ(1, r.useDefaultTreefile);
+         EXPECT_STREQ("", r.pattern);
+       }},
+      {{"+S"}, [](const VokRun& r) { EXPECT_EQ(1, r.actionDone); }},
+      {{"-A", "-E", "-M", "-m"}, [](const VokRun& r) { EXPECT_EQ(1, r.actionDone); }},
+      {{"-d", "-f", "-l", "-n", "-u", "-x", "-xf", "-z"},
+       [](const VokRun& r) {
+         EXPECT_EQ(0, r.actionDone);
+         EXPECT_EQ(1, r.useDefaultTreefile);
+       }},
+      // patterns: the last word wins; an empty word empties it again
+      {{"foo", "c:\\Bar\\"}, [](const VokRun& r) { EXPECT_STREQ("c:/Bar", r.pattern); }},
+      {{"foo", ""}, [](const VokRun& r) { EXPECT_STREQ("", r.pattern); }},
+      {{"caf\xc3\xa9"}, [](const VokRun& r) { EXPECT_STREQ("caf\xc3\xa9", r.pattern); }},
+      // a word after an option that takes no value is the pattern
+      {{"-i", "foo"}, [](const VokRun& r) { EXPECT_STREQ("foo", r.pattern); }},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const std::string& w : c.words) line += "[" + w + "]";
+    SCOPED_TRACE(line);
+    Ran r = start(c.words);
+    ASSERT_EQ(kRunContinues, r.status) << r.out << r.err;
+    c.check(*run);
+  }
+}
+
+TEST_F(Startup, WalkValues) {
+  fs::create_directories(root + "/rel");
+  writeFile(root + "/excl.txt", "/x1\n/x2\n");
+  struct Case {
+    std::vector<std::string> words;
+    std::function<void(const Startup&, const VokRun&)> check;
+  } cases[] = {
+      {{"-x", "c:\\A\\", "b"},
+       [](const Startup&, const VokRun& r) {
+         EXPECT_EQ((std::vector<std::string>{"c:/A"}), entries(r.excluded));
+         EXPECT_STREQ("b", r.pattern);
+       }},
+      {{"-xf", "EXCL"},
+       [](const Startup&, const VokRun& r) {
+         EXPECT_EQ((std::vector<std::string>{"/x1", "/x2"}), entries(r.excluded));
+       }},
+      {{"-f", "c:\\T\\t.vok"},
+       [](const Startup&, const VokRun& r) {
+         EXPECT_EQ((std::vector<std::string>{"c:\\T\\t.vok"}), entries(r.extraTreefiles));
+         EXPECT_EQ(0, r.useDefaultTreefile);
+       }},
+      {{"+f", "t.vok"},
+       [](const Startup&, const VokRun& r) {
+         EXPECT_EQ((std::vector<std::string>{"t.vok"}), entries(r.extraTreefiles));
+         EXPECT_EQ(1, r.useDefaultTreefile);
+       }},
+      {{"-n", "REL"},
+       [](const Startup& t, const VokRun& r) {
+         EXPECT_EQ((std::vector<std::string>{t.root + "/rel/rtdata.vok"}), entries(r.relativeTreefiles));
+         EXPECT_EQ(0, r.useDefaultTreefile);
+       }},
+      {{"+n", "EXCL"},
+       [](const Startup& t, const VokRun& r) {
+         EXPECT_EQ((std::vector<std::string>{t.root + "/excl.txt"}), entries(r.relativeTreefiles));
+         EXPECT_EQ(1, r.useDefaultTreefile);
+       }},
+      {{"-G", "c:\\Scripts\\"},
+       [](const Startup&, const VokRun& r) { EXPECT_STREQ("c:/Scripts/vokgo.bat", r.goScript); }},
+      {{"-G", "/"}, [](const Startup&, const VokRun& r) { EXPECT_STREQ("/vokgo.bat", r.goScript); }},
+      {{"-z", "5"}, [](const Startup&, const VokRun& r) { EXPECT_EQ(5, VokStackMaxsize(r.stack)); }},
+      {{"-z", "abc"}, [](const Startup&, const VokRun& r) { EXPECT_EQ(0, VokStackMaxsize(r.stack)); }},
+      {{"-z", "99999999999"},
+       [](const Startup&, const VokRun& r) { EXPECT_EQ(INT_MAX, VokStackMaxsize(r.stack)); }},
+      // -z -1: the -1 is a stack operation, -z has no value
+      {{"-z", "-1"}, [](const Startup&, const VokRun& r) { EXPECT_EQ(10, VokStackMaxsize(r.stack)); }},
+      {{"-d", "x"}, [](const Startup&, const VokRun& r) { EXPECT_EQ('x', r.stackFile[0]); }},
+      {{"-d", ""},
+       [](const Startup& t, const VokRun& r) { EXPECT_EQ(t.vokHome + "/stack.vok", r.stackFile); }},
+      // only the word right before decides: -x a b excludes a, b is the pattern
+      {{"-x", "a", "b", "c"},
+       [](const Startup&, const VokRun& r) {
+         EXPECT_EQ((std::vector<std::string>{"a"}), entries(r.excluded));
+         EXPECT_STREQ("c", r.pattern);
+       }},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> words = c.words;
+    for (std::string& w : words) {
+      if (w == "REL") w = root + "/rel";
+      if (w == "EXCL") w = root + "/excl.txt";
+    }
+    std::string line;
+    for (const std::string& w : words) line += "[" + w + "]";
+    SCOPED_TRACE(line);
+    Ran r = start(words);
+    ASSERT_EQ(kRunContinues, r.status) << r.out << r.err;
+    c.check(*this, *run);
+  }
+}
+
+TEST_F(Startup, UserTreefiles) {
+  const std::string users = root + "/users";
+  fs::create_directories(users + "/ann");
+  fs::create_directories(users + "/bob/.vok");
+  writeFile(users + "/ann/treedata.vok", "/a\n");
+  writeFile(users + "/bob/.vok/treedata.vok", "/b\n");
+  setenv("VOKUSERSHOME", users.c_str(), 1);
+
+  Ran r = start({"-u", "ann", "+u", "bob"});
+  EXPECT_EQ((std::vector<std::string>{users + "/ann/treedata.vok", users + "/bob/.vok/treedata.vok"}),
+            entries(run->extraTreefiles));
+  EXPECT_EQ(0, run->useDefaultTreefile);
+
+  r = start({"+u", "cid"});
+  EXPECT_EQ(kRunContinues, r.status);
+  EXPECT_TRUE(entries(run->extraTreefiles).empty());
+  EXPECT_EQ(1, run->useDefaultTreefile);
+  EXPECT_EQ("Vok: error: Unable to read file " + users + "/cid/treedata.vok or " + users +
+                "/cid/.vok/treedata.vok\n",
+            r.err);
+
+  // a first path of 1027 characters is used; one more ends the run
+  std::string user = pathOfLength(1027 - std::strlen("/treedata.vok"), users).substr(users.size() + 1);
+  fs::create_directories(users + "/" + user);
+  writeFile(users + "/" + user + "/treedata.vok", "/long\n");
+  r = start({"-u", user});
+  EXPECT_EQ(kRunContinues, r.status);
+  EXPECT_EQ((std::vector<std::string>{users + "/" + user + "/treedata.vok"}), entries(run->extraTreefiles));
+  r = start({"-u", user + "u"});
+  EXPECT_EQ(1, r.status);
+  EXPECT_EQ("Vok: error: Value of environment variable VOKUSERSHOME is too long.\n", r.err);
+  // the second path is longer: when the first is not there, it ends the run too
+  r = start({"-u", user.substr(0, user.size() - 1) + "v"});
+  EXPECT_EQ(1, r.status);
+}
+
+// The two forms of the words: the UTF-8 form comes from the layer's word,
+// the byte form from argv; when the counts differ the bytes serve for both.
+TEST_F(Startup, ByteAndWideForms) {
+  Ran r = start({"-x", "bytes", "bytes"}, std::vector<std::string>{"-x", "wide", "wide"});
+  EXPECT_EQ((std::vector<std::string>{"bytes"}), entries(run->excluded));
+  EXPECT_STREQ("wide", run->pattern);
+
+  r = start({"-i", "+i", "mine"}, std::vector<std::string>{"theirs"});
+  EXPECT_EQ(kRunContinues, r.status);
+  EXPECT_EQ(0, run->ignoreCase);
+  EXPECT_STREQ("mine", run->pattern);
+
+  r = start({"mine"}, std::vector<std::string>{"-V", "theirs", "more"});
+  EXPECT_EQ(kRunContinues, r.status);
+  EXPECT_STREQ("mine", run->pattern);
+}
+
+// ---- The walk: stack operations ----
+
+class StackWalk : public Startup {
+ public:
+  void SetUp() override {
+    Startup::SetUp();
+    writeFile(vokHome + "/stack.vok", "1 1\n/a\n/b\n/c\n");
+  }
+};
+
+TEST_F(StackWalk, MovesAndTargets) {
+  struct Case {
+    std::vector<std::string> words;
+    const char* target;  // nullptr: no target
+  } cases[] = {
+      {{"-"}, "/a"},
+      {{"-1"}, "/a"},
+      {{"+"}, "/c"},
+      {{"+1"}, "/c"},
+      {{"-0"}, "/b"},
+      {{"+0"}, "/b"},
+      {{"-2"}, "/c"},
+      {{"+4"}, "/c"},
+      {{"-", "-"}, "/c"},
+      {{"-", "+"}, "/b"},
+      // -z 0 before the stack is read: nothing is loaded
+      {{"-z", "0", "-"}, nullptr},
+      // -d x before the stack is read: another file, which does not exist
+      {{"-d", "x", "-"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const std::string& w : c.words) line += "[" + w + "]";
+    SCOPED_TRACE(line);
+    writeFile(vokHome + "/stack.vok", "1 1\n/a\n/b\n/c\n");
+    Ran r = start(c.words);
+    ASSERT_EQ(kRunContinues, r.status);
+    EXPECT_EQ(1, run->stackRead);
+    if (c.target == nullptr) {
+      EXPECT_EQ(nullptr, run->stackTarget);
+      EXPECT_EQ(0, run->goToStack);
+      EXPECT_EQ("1 1\n/a\n/b\n/c\n", readFile(vokHome + "/stack.vok"));
+    } else {
+      ASSERT_NE(nullptr, run->stackTarget);
+      EXPECT_STREQ(c.target, run->stackTarget);
+      EXPECT_EQ(1, run->goToStack);
+    }
+  }
+}
+
+TEST_F(StackWalk, TargetIsSavedAtOnceAndLaterOptionsKeepTheStack) {
+  Ran r = start({"-", "-d", "x", "-z", "2", "pattern"});
+  ASSERT_EQ(kRunContinues, r.status);
+  EXPECT_STREQ("/a", run->stackTarget);
+  EXPECT_STREQ("pattern", run->pattern);
+  EXPECT_EQ(vokHome + "/stack.vok", run->stackFile);
+  EXPECT_EQ(10, VokStackMaxsize(run->stack));
+  EXPECT_EQ("1 0\n/a\n/b\n/c\n", readFile(vokHome + "/stack.vok"));
+}
+
+// Standard input fed from a text for the numbered chooser, restored after.
+class FedInput {
+ public:
+  explicit FedInput(const std::string& text) {
+    int fds[2];
+    EXPECT_EQ(0, pipe(fds));
+    EXPECT_EQ(static_cast<ssize_t>(text.size()), write(fds[1], text.data(), text.size()));
+    close(fds[1]);
+    saved_ = dup(0);
+    dup2(fds[0], 0);
+    close(fds[0]);
+    clearerr(stdin);
+  }
+  ~FedInput() {
+    dup2(saved_, 0);
+    close(saved_);
+    clearerr(stdin);
+  }
+
+ private:
+  int saved_ = -1;
+};
+
+TEST_F(StackWalk, ChooserOnStandardOutput) {
+  Ran r;
+  {
+    FedInput input("1\n");
+    r = start({"-o", "=", "ignored"});
+  }
+  ASSERT_EQ(kRunContinues, r.status) << r.out;
+  ASSERT_NE(nullptr, run->stackTarget);
+  EXPECT_EQ(1, run->goToStack);
+  // the entry shown as 1 is the one taken
+  const size_t at = r.out.find(" 1 ");
+  ASSERT_NE(std::string::npos, at);
+  EXPECT_EQ(0u, r.out.compare(at + 3, std::strlen(run->stackTarget), run->stackTarget)) << r.out;
+  EXPECT_STREQ("ignored", run->pattern);
+
+  {
+    FedInput input("\n");
+    r = start({"-o", "=", "-a"});
+  }
+  EXPECT_EQ(0, r.status);  // no choice: the plain end, -a is not reached
+  EXPECT_EQ("\n", readFile(vokHome + "/vokgo.bat"));
+  EXPECT_FALSE(fs::exists(vokHome + "/treedata.vok"));
+}
+
+TEST_F(Startup, NoArgumentVectorAtAll) {
+  testing::internal::CaptureStdout();
+  lastStatus = startRun(*run, 0, nullptr);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(kRunContinues, lastStatus);
+  EXPECT_EQ(1, run->stackRead);
+  EXPECT_STREQ("", run->pattern);
+}
+
+// ---- The walk: ends ----
+
+TEST_F(Startup, UsageEnds) {
+  testing::internal::CaptureStdout();
+  showUsage();
+  const std::string usage = testing::internal::GetCapturedStdout();
+  for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
+           {"-h"}, {"--help"}, {"-t"}, {"-H"}, {"--"}, {"-?"}, {"-\xc3\xa9"}, {"-{"}, {"-i", "-y", "-a"}}) {
+    SCOPED_TRACE(words[0]);
+    fs::remove(vokHome + "/vokgo.bat");
+    Ran r = start(words);
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ(usage, r.out);
+    EXPECT_EQ("\n", readFile(vokHome + "/vokgo.bat"));
+    // nothing after the usage is acted on
+    EXPECT_FALSE(fs::exists(vokHome + "/treedata.vok"));
+  }
+}
+
+TEST_F(Startup, VersionAndLicenceEnds) {
+  start({});  // the locale start-up sets decides the code page the text shows
+  testing::internal::CaptureStdout();
+  showVersion("c:/usr/local/share/locale");
+  const std::string version = testing::internal::GetCapturedStdout();
+  testing::internal::CaptureStdout();
+  showLicense();
+  const std::string licence = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(version, start({"-V"}).out);
+  EXPECT_EQ(version, start({"--version", "-h"}).out);
+  EXPECT_EQ(0, lastStatus);
+  Ran r = start({"-L"});
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ(licence, r.out);
+  EXPECT_EQ("\n", readFile(vokHome + "/vokgo.bat"));
+}
+
+TEST_F(Startup, AliasIsWrittenAndEndsTheRun) {
+  Ran r = start({"-l", "proj", "-a", "other"});
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ("proj " + work + "\n", readFile(vokHome + "/alias.vok"));
+  EXPECT_EQ("Vok: " + work + " added to aliasfile " + vokHome + "/alias.vok\n", r.out);
+  EXPECT_FALSE(fs::exists(vokHome + "/treedata.vok"));
+  EXPECT_EQ("\n", readFile(vokHome + "/vokgo.bat"));
+  start({"-l", "two"});
+  EXPECT_EQ("proj " + work + "\ntwo " + work + "\n", readFile(vokHome + "/alias.vok"));
+}
+
+// An alias that the alias file could not read back as one word is refused.
+TEST_F(Startup, AliasThatIsNotOneWordIsRefused) {
+  for (const std::string& alias :
+       {std::string("two words"), std::string(""), std::string("tab\t"), std::string(256, 'a')}) {
+    Ran r = start({"-l", alias});
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ("Vok: error: An alias must be one word of at most 255 characters.\n", r.err);
+    EXPECT_FALSE(fs::exists(vokHome + "/alias.vok"));
+  }
+  start({"-l", std::string(255, 'a')});
+  EXPECT_EQ(std::string(255, 'a') + " " + work + "\n", readFile(vokHome + "/alias.vok"));
+}
+
+// ---- Values at and beyond their buffers ----
+
+TEST_F(Startup, ValuesAtAndBeyondTheirBuffers) {
+  const std::string e2 = "\xc3\xa9";  // two bytes
+  std::string twoByte1028;
+  for (int i = 0; i < 514; ++i) twoByte1028 += e2;
+  struct Case {
+    std::vector<std::string> words;
+    const char* message;  // nullptr: accepted
+  } cases[] = {
+      {{"-x", std::string(1027, 'x')}, nullptr},
+      {{"-x", std::string(1028, 'x')}, "Vok: error: Value of option -x is too long.\n"},
+      {{"-xf", std::string(1028, 'x')}, "Vok: error: Value of option -xf is too long.\n"},
+      {{"-n", std::string(1028, 'n')}, "Vok: error: Value of option -n is too long.\n"},
+      {{"-G", std::string(1017, 'g')}, nullptr},
+      {{"-G", std::string(1018, 'g')}, "Vok: error: Value of option -G is too long.\n"},
+      {{"-M", std::string(1028, 'm')}, "Vok: error: Value of option -M is too long.\n"},
+      {{"-rmtree", std::string(1028, 'r')}, "Vok: error: Value of option -rmtree is too long.\n"},
+      {{"-m", std::string(1028, 'm')}, "Vok: error: Value of option -m is too long.\n"},
+      {{"-S", std::string(1028, 's')}, "Vok: error: Value of option -S is too long.\n"},
+      {{std::string(1027, 'p')}, nullptr},
+      {{std::string(1028, 'p')}, "Vok: error: Pattern is too long.\n"},
+      {{twoByte1028.substr(2) + "a"}, nullptr},
+      {{twoByte1028}, "Vok: error: Pattern is too long.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words[0] + " " + std::to_string(c.words.back().size()));
+    Ran r = start(c.words);
+    if (c.message == nullptr) {
+      EXPECT_EQ(kRunContinues, r.status);
+    } else {
+      EXPECT_EQ(1, r.status);
+      EXPECT_EQ(c.message, r.err);
+    }
+  }
+  start({"-G", std::string(1017, 'g')});
+  EXPECT_EQ(std::string(1017, 'g') + "/vokgo.bat", run->goScript);
+  start({std::string(1027, 'p')});
+  EXPECT_EQ(std::string(1027, 'p'), run->pattern);
+}
+
+TEST_F(Startup, RelativeScanPathIsCutToLeaveRoomForItsName) {
+  Ran r = start({"+S", std::string(1020, 'p')});
+  EXPECT_EQ(kRunContinues, r.status);
+  EXPECT_EQ(std::string(1016, 'p') + "/rtdata.vok", run->defaultTreefile);
+  EXPECT_EQ(1, run->actionDone);
+}
+
+// ---- Options that do their work at once ----
+
+class WalkActions : public Startup {
+ public:
+  void SetUp() override {
+    Startup::SetUp();
+    tree = root + "/tree";
+    for (const char* d : {"/a/b", "/c"}) fs::create_directories(tree + d);
+    fs::current_path(tree + "/a");
+  }
+  std::string treedata() const { return readFile(vokHome + "/treedata.vok"); }
+  std::string tree;
+};
+
+TEST_F(WalkActions, AddCurrentDirectory) {
+  start({"-a"});
+  EXPECT_EQ(1, run->actionDone);
+  EXPECT_TRUE(holdsLine(treedata(), tree + "/a"));
+  EXPECT_FALSE(holdsLine(treedata(), tree));
+
+  start({"-aa"});
+  EXPECT_TRUE(holdsLine(treedata(), tree));
+  EXPECT_TRUE(holdsLine(treedata(), root));
+
+  start({"-ee"});
+  EXPECT_TRUE(holdsLine(readFile(vokHome + "/extra.vok"), tree));
+
+  // -b, -bb and -B never add the parents
+  for (const char* option : {"-b", "-bb", "-B"}) start({option});
+  std::vector<std::string> bans = splitLines(readFile(vokHome + "/ban.vok"));
+  EXPECT_EQ((std::vector<std::string>(3, tree + "/a")), bans);
+}
+
+TEST_F(WalkActions, ScansAndExcludes) {
+  Ran r = start({"-x", tree + "/c", "-S", tree});
+  EXPECT_EQ(1, run->actionDone);
+  EXPECT_TRUE(holdsLine(treedata(), tree + "/a/b"));
+  EXPECT_FALSE(holdsLine(treedata(), tree + "/c"));
+
+  setenv("VOKSCAN", (tree + "/a;" + tree + "/c").c_str(), 1);
+  start({"-s"});
+  EXPECT_TRUE(holdsLine(treedata(), tree + "/a/b"));
+  EXPECT_TRUE(holdsLine(treedata(), tree + "/c"));  // the second root is appended
+  unsetenv("VOKSCAN");
+
+  fs::create_directories(home + "/inhome");
+  start({"-s"});
+  EXPECT_TRUE(holdsLine(treedata(), home + "/inhome"));
+  EXPECT_FALSE(holdsLine(treedata(), tree + "/c"));
+
+  start({"-E", tree + "/c"});
+  EXPECT_TRUE(holdsLine(readFile(vokHome + "/extra.vok"), tree + "/c"));
+}
+
+TEST_F(WalkActions, RelativeScanBecomesTheDefaultTreefile) {
+  start({"+S", tree, "-a"});
+  EXPECT_EQ(tree + "/rtdata.vok", run->defaultTreefile);
+  const std::string relative = readFile(tree + "/rtdata.vok");
+  EXPECT_TRUE(holdsLine(relative, "a/b"));
+  EXPECT_TRUE(holdsLine(relative, tree + "/a"));  // what -a appended
+  EXPECT_FALSE(fs::exists(vokHome + "/treedata.vok"));
+}
+
+TEST_F(WalkActions, MakeAndRemoveDirectories) {
+  start({"-m", tree + "/made"});
+  EXPECT_TRUE(fs::is_directory(tree + "/made"));
+  EXPECT_TRUE(holdsLine(treedata(), tree + "/made"));
+  start({"-M", tree + "/extra"});
+  EXPECT_TRUE(holdsLine(readFile(vokHome + "/extra.vok"), tree + "/extra"));
+  start({"-r", tree + "/made"});
+  EXPECT_FALSE(fs::exists(tree + "/made"));
+  EXPECT_FALSE(holdsLine(treedata(), tree + "/made"));
+  EXPECT_EQ(1, run->actionDone);
+}
+
+// ---- The texts ----
+
+TEST(UsageText, TitleAndOptionColumns) {
+  testing::internal::CaptureStdout();
+  showUsage();
+  const std::string text = testing::internal::GetCapturedStdout();
+  const std::string title =
+      "vok  5.2.0  (2011-11-12) - Tarnavel\n"
+      "Usage: vok [options] [directory]\n"
+      "\n"
+      "directory:  Name of directory to change to.\n"
+      "            Wildcards *, ? and [SET] are supported.\n"
+      "\n"
+      "options:\n";
+  ASSERT_EQ(title, text.substr(0, title.size()));
+  ASSERT_EQ('\n', text.back());
+  std::vector<std::string> lines = splitLines(text.substr(title.size()));
+  ASSERT_EQ(53u, lines.size());
+  EXPECT_EQ("  -a             Add current path to treefile", lines.front());
+  EXPECT_EQ("  -rmtree DIR    Remove DIR recursive", lines[36]);
+  EXPECT_EQ("  -v, --verbose  Verbose operation", lines[44]);
+  EXPECT_EQ("  =              Show stack", lines.back());
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(line);
+    ASSERT_GT(line.size(), 17u);
+    EXPECT_EQ("  ", line.substr(0, 2));
+    EXPECT_NE(' ', line[2]);
+    EXPECT_EQ(' ', line[16]);  // the option text is padded to 15 characters
+    EXPECT_NE(' ', line[17]);  // and every description starts after 17
+    EXPECT_EQ(std::string::npos, line.find('\r'));
+  }
+}
+
+TEST(LicenceText, NamesTheProgramAndItsLicence) {
+  testing::internal::CaptureStdout();
+  showLicense();
+  const std::string text = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(0u, text.find("vok 5.2.0 (2011-11-12) - Tarnavel\n\n"));
+  EXPECT_NE(std::string::npos, text.find("GNU General Public License"));
+  EXPECT_NE(std::string::npos,
+            text.find("version 2 of the License, or\n(at your option) any later version."));
+}
+
+TEST(VersionText, Lines) {
+  testing::internal::CaptureStdout();
+  showVersion("c:/share/loc");
+  const std::string text = testing::internal::GetCapturedStdout();
+  const std::string expected = std::string("vok 5.2.0 (2011-11-12) - Tarnavel\n") +
+                               "Chdir for Dos and Unix.\n"
+                               "\n"
+                               "This version is for Windows Command Prompt (cmd.exe).\n"
+                               "Win32 version.\n"
+                               "Interface: " +
+                               curses_version() + "\n" +
+                               "ASCII_TREE=0\n"
+                               "Native language support included.\n"
+                               "LOCALEDIR=c:/share/loc\n"
+                               "Current locale uses CP" +
+                               std::to_string(query_con_codepage()) +
+                               " encoding.\n"
+                               "With Unicode support.\n"
+                               "  Euro symbol: \xE2\x82\xAC\n"
+                               "  Chinese characters: \xE4\xB8\xAD\xE6\x96\x87\n"
+                               "With Unicode normalization.\n"
+                               "\n"
+                               "Download the latest executables and sources from:\n" VOK_DOWNLOAD_URL "\n";
+  EXPECT_EQ(expected, text);
+  EXPECT_EQ(0u, std::string(curses_version()).find("ncurses "));
+}
+
+// The messages of start-up are looked up in the catalogue of VOKLOCALEDIR.
+TEST_F(Startup, MessagesComeFromTheCatalogue) {
+  if (std::system("command -v msgfmt >/dev/null 2>&1") != 0) GTEST_SKIP() << "msgfmt missing";
+  const std::string dir = root + "/locale/xx/LC_MESSAGES";
+  fs::create_directories(dir);
+  writeFile(root + "/vok.po",
+            "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+            "msgid \"Vok: error: Value of environment variable VOKUSERSHOME is too long.\\n\"\n"
+            "msgstr \"XX: users home too long\\n\"\n\n"
+            "msgid \"Vok: %s added to aliasfile %s\\n\"\nmsgstr \"XX: %s -> %s\\n\"\n");
+  ASSERT_EQ(0, std::system(("msgfmt -o " + dir + "/vok.mo " + root + "/vok.po").c_str()));
+  const char* savedAll = std::getenv("LC_ALL");
+  const std::string keepAll = savedAll ? savedAll : "";
+  setenv("LC_ALL", "C.UTF-8", 1);
+  setenv("LANGUAGE", "xx", 1);
+  setenv("VOKLOCALEDIR", (root + "/locale").c_str(), 1);
+  Ran r = start({"-l", "here"});
+  EXPECT_EQ("XX: " + work + " -> " + vokHome + "/alias.vok\n", r.out);
+  setenv("VOKUSERSHOME", std::string(1028, 'u').c_str(), 1);
+  r = start({});
+  EXPECT_EQ("XX: users home too long\n", r.err);
+  if (savedAll) {
+    setenv("LC_ALL", keepAll.c_str(), 1);
+  } else {
+    unsetenv("LC_ALL");
+  }
+  unsetenv("LANGUAGE");
+  unsetenv("VOKLOCALEDIR");
+  unsetenv("VOKUSERSHOME");
+  start({});  // back to the untranslated texts for the tests that follow
+}
+
+}  // namespace

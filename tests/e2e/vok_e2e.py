@@ -1,0 +1,841 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the command-prompt edition.
+
+    vok_e2e.py --vok PATH/TO/vok-win32 [unittest arguments]
+
+Every test runs the built program in a fresh temporary directory that holds
+the home directory, the program-file directory (VOKHOME) and a small real
+directory tree, with an environment made from nothing but the variables the
+test sets (LC_ALL=C.UTF-8 among them). It checks standard output, standard
+error, the exit status and every file the run may write: the tree, extra,
+ban and alias files, the stack file and the go-script "vokgo.bat".
+"""
+import os
+import pty
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+VOK = None  # set from --vok
+
+BOM = b"\xef\xbb\xbf"
+NULL_SCRIPT = b"\n"
+DATA_FILES = ("treedata.vok", "extra.vok", "ban.vok", "alias.vok", "stack.vok", "vokgo.bat")
+NOT_FOUND = ("Vok: No directory found matching %s\n"
+             "Vok: Perhaps you need to rescan the disk or path is banned.\n")
+
+
+def script_for(path):
+    """The go-script that enters path (no drive line, UTF-8 code page)."""
+    quoted = '"' + path.replace("%", "%%").replace("/", "\\") + '"'
+    verb = "pushd" if quoted.startswith('"\\\\') else "cd"
+    return ("@echo off\n%s %s\n" % (verb, quoted)).encode()
+
+
+def quoted(path):
+    return '"' + path.replace("%", "%%").replace("/", "\\") + '"'
+
+
+class Result:
+    def __init__(self, rc, out, err):
+        self.rc, self.out, self.err = rc, out, err
+
+    def __repr__(self):
+        return "rc=%r\nstdout=%r\nstderr=%r" % (self.rc, self.out, self.err)
+
+
+class World:
+    """A temporary home, program-file directory and directory tree."""
+
+    def __init__(self):
+        self.root = os.path.realpath(tempfile.mkdtemp(prefix="vok-e2e-"))
+        self.home = self.path("home")
+        self.vokhome = self.path("vokhome")
+        self.tree = self.path("tree")
+        for d in (self.home, self.vokhome, self.tree):
+            os.makedirs(d)
+
+    def close(self):
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def path(self, *parts):
+        return os.path.join(self.root, *parts)
+
+    def mkdirs(self, *rels):
+        """Makes directories below the tree; their absolute paths."""
+        made = []
+        for rel in rels:
+            p = os.path.join(self.tree, rel)
+            os.makedirs(p, exist_ok=True)
+            made.append(p)
+        return made
+
+    def write(self, name, content, directory=None):
+        p = os.path.join(directory or self.vokhome, name)
+        with open(p, "wb") as f:
+            f.write(content.encode() if isinstance(content, str) else content)
+        return p
+
+    def write_lines(self, name, lines, directory=None):
+        return self.write(name, "".join(l + "\n" for l in lines), directory)
+
+    def read(self, name, directory=None):
+        p = os.path.join(directory or self.vokhome, name)
+        if not os.path.exists(p):
+            return None
+        with open(p, "rb") as f:
+            return f.read()
+
+    def snapshot(self):
+        """Every file below the program-file directory, with its bytes."""
+        files = {}
+        for d, _, names in os.walk(self.vokhome):
+            for n in names:
+                p = os.path.join(d, n)
+                with open(p, "rb") as f:
+                    files[os.path.relpath(p, self.vokhome)] = f.read()
+        return files
+
+    def env(self, extra=None, unset=()):
+        env = {"LC_ALL": "C.UTF-8", "HOME": self.home, "VOKHOME": self.vokhome, "PATH": "/usr/bin:/bin"}
+        env.update(extra or {})
+        for name in unset:
+            env.pop(name, None)
+        return env
+
+    def run(self, *args, env=None, unset=(), cwd=None, stdin=b"", timeout=60):
+        p = subprocess.run([VOK] + list(args), input=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                           env=self.env(env, unset), cwd=cwd or self.root, timeout=timeout)
+        return Result(p.returncode, p.stdout.decode("utf-8", "surrogateescape"),
+                      p.stderr.decode("utf-8", "surrogateescape"))
+
+    def run_on_terminal(self, *args, cwd=None, timeout=60):
+        """Runs with standard output on a pseudo-terminal; its text as the
+        terminal received it (line ends as LF)."""
+        master, slave = pty.openpty()
+        env = self.env({"TERM": "dumb"})
+        p = subprocess.Popen([VOK] + list(args), stdin=subprocess.DEVNULL, stdout=slave,
+                             stderr=subprocess.PIPE, env=env, cwd=cwd or self.root)
+        os.close(slave)
+        chunks = []
+        while True:
+            ready, _, _ = select.select([master], [], [], timeout)
+            if not ready:
+                p.kill()
+                raise AssertionError("no output from the terminal run")
+            try:
+                data = os.read(master, 4096)
+            except OSError:
+                break
+            if not data:
+                break
+            chunks.append(data)
+        os.close(master)
+        err = p.stderr.read()
+        p.stderr.close()
+        p.wait(timeout)
+        out = b"".join(chunks).replace(b"\r\n", b"\n")
+        return Result(p.returncode, out, err)
+
+
+class VokTestCase(unittest.TestCase):
+    """A fresh world per test, with the standard tree and tree file:
+
+        tree/alpha/proj  tree/beta/proj  tree/gamma/unique1  tree/gamma
+    """
+
+    maxDiff = None
+
+    def setUp(self):
+        self.w = World()
+        self.addCleanup(self.w.close)
+        self.alpha, self.beta, self.unique, self.gamma = self.w.mkdirs(
+            "alpha/proj", "beta/proj", "gamma/unique1", "gamma")
+        self.w.write_lines("treedata.vok", [self.gamma, self.unique, self.alpha, self.beta])
+
+    def assertGoneTo(self, r, path, shown=None, stack=None):
+        """The go end: arrow line, script and stack for path."""
+        self.assertEqual(r.rc, 0, r)
+        self.assertEqual(r.out, "-> %s\n" % (shown or path), r)
+        self.assertEqual(r.err, "", r)
+        self.assertEqual(self.w.read("vokgo.bat"), script_for(path))
+        if stack is not None:
+            self.assertEqual(self.w.read("stack.vok"), stack.encode())
+
+    def assertPlainEnd(self, r, out=""):
+        self.assertEqual(r.rc, 0, r)
+        self.assertEqual(r.out, out, r)
+        self.assertEqual(self.w.read("vokgo.bat"), NULL_SCRIPT)
+
+
+class RequestRoads(VokTestCase):
+    """The roads from the walk to the end of a run."""
+
+    def test_one_match_is_entered_recorded_and_scripted(self):
+        r = self.w.run("unique1")
+        self.assertGoneTo(r, self.unique, stack="0 0\n%s\n" % self.unique)
+        self.assertEqual(self.w.read("treedata.vok"),
+                         ("%s\n%s\n%s\n%s\n" % (self.gamma, self.unique, self.alpha, self.beta)).encode())
+
+    def test_quiet_prints_no_arrow_but_writes_the_script(self):
+        r = self.w.run("-q", "unique1")
+        self.assertEqual((r.rc, r.out, r.err), (0, "", ""))
+        self.assertEqual(self.w.read("vokgo.bat"), script_for(self.unique))
+
+    def test_several_matches_with_a_typed_number(self):
+        r = self.w.run("-o", "proj", stdin=b"2\n")
+        self.assertEqual(r.rc, 0, r)
+        self.assertIn("1  %s\n2  %s\n" % (self.alpha, self.beta), r.out)
+        self.assertTrue(r.out.endswith("-> %s\n" % self.beta), r)
+        self.assertEqual(self.w.read("vokgo.bat"), script_for(self.beta))
+        self.assertEqual(self.w.read("stack.vok"), ("0 0\n%s\n" % self.beta).encode())
+
+    def test_several_matches_without_a_valid_choice_end_plainly(self):
+        for typed in (b"3\n", b"0\n", b"\n", b"abc\n", b"", b"-1\n", b"99999999999999999999\n"):
+            with self.subTest(typed=typed):
+                self.w.write("vokgo.bat", "old")
+                r = self.w.run("-o", "proj", stdin=typed)
+                self.assertEqual(r.rc, 0, r)
+                self.assertNotIn("->", r.out)
+                self.assertEqual(self.w.read("vokgo.bat"), NULL_SCRIPT)
+                self.assertIsNone(self.w.read("stack.vok"))
+
+    def test_dump_prints_the_matches(self):
+        cases = [("proj", "%s\n%s\n" % (self.alpha, self.beta)),
+                 ("unique1", "%s\n" % self.unique),
+                 ("nosuchname", "")]
+        for pattern, out in cases:
+            with self.subTest(pattern=pattern):
+                r = self.w.run("-od", pattern)
+                self.assertPlainEnd(r, out)
+                self.assertEqual(r.err, "")
+                self.assertIsNone(self.w.read("stack.vok"))
+
+    def test_just_go_takes_the_match_after_the_current_directory(self):
+        cases = [(self.alpha, self.beta), (self.beta, self.alpha), (self.w.tree, self.alpha)]
+        for cwd, expected in cases:
+            with self.subTest(cwd=cwd):
+                r = self.w.run("-j", "proj", cwd=cwd)
+                self.assertEqual((r.rc, r.err), (0, ""), r)
+                self.assertEqual(r.out, quoted(expected) + "\n")
+                self.assertEqual(self.w.read("vokgo.bat"), script_for(expected))
+
+    def test_just_go_with_one_match_prints_the_quoted_target(self):
+        r = self.w.run("-j", "unique1")
+        self.assertEqual(r.out, quoted(self.unique) + "\n")
+
+    def test_direct_change_goes_to_an_existing_directory_without_matching(self):
+        os.remove(self.w.path("vokhome", "treedata.vok"))
+        r = self.w.run("-c", self.gamma)
+        self.assertGoneTo(r, self.gamma, stack="0 0\n%s\n" % self.gamma)
+        # nothing was matched, so the missing tree file was not scanned
+        self.assertIsNone(self.w.read("treedata.vok"))
+
+    def test_direct_change_to_a_relative_directory_enters_it_as_read_back(self):
+        r = self.w.run("-c", "gamma", cwd=self.w.tree)
+        self.assertGoneTo(r, self.gamma, shown="gamma", stack="0 0\n%s\n" % self.gamma)
+
+    def test_direct_change_with_dump_prints_the_pattern(self):
+        r = self.w.run("-c", "-od", self.gamma)
+        self.assertPlainEnd(r, "%s\n" % self.gamma)
+
+    def test_direct_change_to_no_directory_searches(self):
+        r = self.w.run("-c", "unique1")
+        self.assertGoneTo(r, self.unique)
+        r = self.w.run("-c", "nothing-here")
+        self.assertPlainEnd(r, NOT_FOUND % "nothing-here")
+
+    def test_no_match(self):
+        r = self.w.run("nomatchxyz")
+        self.assertPlainEnd(r, NOT_FOUND % "nomatchxyz")
+        self.assertEqual(r.err, "")
+        self.assertIsNone(self.w.read("stack.vok"))
+
+    def test_a_pattern_naming_an_unlisted_directory_is_gone_to(self):
+        (delta,) = self.w.mkdirs("delta")
+        r = self.w.run("tree/delta")
+        self.assertGoneTo(r, delta, shown="tree/delta", stack="0 0\n%s\n" % delta)
+
+    def test_the_arrow_shows_the_match_as_chosen_and_the_stack_what_was_entered(self):
+        link = os.path.join(self.w.tree, "shortcut")
+        os.symlink(self.gamma, link)
+        self.w.write_lines("treedata.vok", [link])
+        r = self.w.run("shortcut")
+        self.assertGoneTo(r, self.gamma, shown=link, stack="0 0\n%s\n" % self.gamma)
+
+    def test_no_pattern_goes_home(self):
+        r = self.w.run()
+        self.assertGoneTo(r, self.w.home, stack="0 0\n%s\n" % self.w.home)
+
+    def test_an_option_that_did_work_and_no_pattern_goes_nowhere(self):
+        r = self.w.run("-b", cwd=self.gamma)
+        self.assertEqual(r.rc, 0, r)
+        self.assertNotIn("->", r.out)
+        self.assertEqual(self.w.read("vokgo.bat"), NULL_SCRIPT)
+        self.assertIn(self.gamma.encode(), self.w.read("ban.vok"))
+
+    def test_an_option_that_did_work_and_a_pattern_still_searches(self):
+        r = self.w.run("-b", "unique1", cwd=self.gamma)
+        self.assertTrue(r.out.endswith("-> %s\n" % self.unique), r)
+        self.assertEqual(self.w.read("vokgo.bat"), script_for(self.unique))
+
+
+class StackRoads(VokTestCase):
+    """A stack target wins over the pattern and is handed to the script."""
+
+    def setUp(self):
+        super().setUp()
+        self.w.write("stack.vok", "1 1\n%s\n%s\n" % (self.alpha, self.beta))
+
+    def test_stack_operations(self):
+        cases = [(["-"], self.alpha, "1 0"), (["-1"], self.alpha, "1 0"), (["+"], self.alpha, "1 0"),
+                 (["-0"], self.beta, "1 1"), (["-", "unique1"], self.alpha, "1 0"),
+                 (["-2"], self.beta, "1 1")]
+        for args, target, head in cases:
+            with self.subTest(args=args):
+                self.w.write("stack.vok", "1 1\n%s\n%s\n" % (self.alpha, self.beta))
+                r = self.w.run(*args)
+                self.assertGoneTo(r, target, stack="%s\n%s\n%s\n" % (head, self.alpha, self.beta))
+
+    def test_stack_target_with_just_go_prints_the_quoted_target(self):
+        r = self.w.run("-j", "-")
+        self.assertEqual((r.rc, r.out, r.err), (0, quoted(self.alpha) + "\n", ""))
+        self.assertEqual(self.w.read("vokgo.bat"), script_for(self.alpha))
+
+    def test_stack_chooser_on_standard_output(self):
+        r = self.w.run("-o", "=", stdin=b"1\n")
+        self.assertEqual(r.rc, 0, r)
+        self.assertTrue(r.out.endswith("-> %s\n" % self.alpha), r)
+        self.assertEqual(self.w.read("vokgo.bat"), script_for(self.alpha))
+        self.assertEqual(self.w.read("stack.vok"), ("1 0\n%s\n%s\n" % (self.alpha, self.beta)).encode())
+
+    def test_stack_chooser_without_a_choice_ends_plainly(self):
+        for typed in (b"", b"\n", b"7\n"):
+            with self.subTest(typed=typed):
+                r = self.w.run("-o", "=", stdin=typed)
+                self.assertEqual(r.rc, 0, r)
+                self.assertNotIn("->", r.out)
+                self.assertEqual(self.w.read("vokgo.bat"), NULL_SCRIPT)
+
+    def test_stack_target_is_not_entered_by_the_program(self):
+        # the stack road hands the target over as it stands, even a vanished one
+        gone = os.path.join(self.w.tree, "vanished")
+        self.w.write("stack.vok", "0 0\n%s\n" % gone)
+        r = self.w.run("-")
+        self.assertGoneTo(r, gone, stack="0 0\n%s\n" % gone)
+
+
+class CannotChange(VokTestCase):
+    """A match that cannot be entered leaves the default tree file unless -k."""
+
+    def setUp(self):
+        super().setUp()
+        self.gone = os.path.join(self.w.tree, "gone")
+        self.lines = [self.gamma, self.gone, self.gone + "/child", self.unique]
+        self.w.write_lines("treedata.vok", self.lines)
+
+    def check_cannot_change(self, r, target):
+        self.assertEqual(r.rc, 0, r)
+        self.assertEqual(r.out, "Vok: error: Unable to change to directory %s: Vok: Cannot change to %s\n"
+                         % (target, target))
+        self.assertNotEqual(r.err, "")
+        self.assertEqual(self.w.read("vokgo.bat"), NULL_SCRIPT)
+        self.assertIsNone(self.w.read("stack.vok"))
+
+    def test_the_path_and_its_subtree_are_dropped(self):
+        r = self.w.run("gone")
+        self.check_cannot_change(r, self.gone)
+        self.assertEqual(self.w.read("treedata.vok"), BOM + ("%s\n%s\n" % (self.gamma, self.unique)).encode())
+
+    def test_keep_paths_leaves_the_tree_file_alone(self):
+        before = self.w.read("treedata.vok")
+        r = self.w.run("-k", "gone")
+        self.check_cannot_change(r, self.gone)
+        self.assertEqual(self.w.read("treedata.vok"), before)
+
+    def test_a_match_from_the_extra_tree_file_is_dropped_from_the_default_one(self):
+        other = os.path.join(self.w.tree, "elsewhere")
+        self.w.write_lines("extra.vok", [other])
+        self.w.write_lines("treedata.vok", [self.gamma, other + "/below"])
+        r = self.w.run("elsewhere")
+        self.check_cannot_change(r, other)
+        self.assertEqual(self.w.read("treedata.vok"), BOM + ("%s\n" % self.gamma).encode())
+        self.assertEqual(self.w.read("extra.vok"), ("%s\n" % other).encode())
+
+    def test_a_name_that_reads_as_a_wildcard_drops_no_other_path(self):
+        # "[ab]" as a removal pattern would name tree/a and tree/b
+        a, b = self.w.mkdirs("a", "b")
+        odd = os.path.join(self.w.tree, "[ab]")
+        self.w.write_lines("treedata.vok", [a, odd, b])
+        before = self.w.read("treedata.vok")
+        r = self.w.run("?ab?")
+        self.check_cannot_change(r, odd)
+        self.assertEqual(self.w.read("treedata.vok"), before)
+
+
+class ScanFirst(VokTestCase):
+    """A missing default tree file is scanned before matching."""
+
+    def setUp(self):
+        super().setUp()
+        os.remove(self.w.path("vokhome", "treedata.vok"))
+        self.docs, self.deep = [os.path.join(self.w.home, d) for d in ("docs", "docs/deepname")]
+        os.makedirs(self.deep)
+
+    def tree_lines(self):
+        data = self.w.read("treedata.vok")
+        self.assertIsNotNone(data)
+        self.assertTrue(data.startswith(BOM), data[:10])
+        return data[len(BOM):].decode().splitlines()
+
+    def test_the_home_directory_is_scanned_for_a_pattern(self):
+        r = self.w.run("deepname")
+        self.assertEqual(r.rc, 0, r)
+        self.assertTrue(r.out.endswith("-> %s\n" % self.deep), r)
+        self.assertEqual(self.w.read("vokgo.bat"), script_for(self.deep))
+        lines = self.tree_lines()
+        self.assertIn(self.docs, lines)
+        self.assertIn(self.deep, lines)
+
+    def test_the_home_directory_is_scanned_without_a_pattern(self):
+        r = self.w.run()
+        self.assertTrue(r.out.endswith("-> %s\n" % self.w.home), r)
+        self.assertIn(self.deep, self.tree_lines())
+
+    def test_every_scan_root_is_scanned(self):
+        r = self.w.run("unique1", env={"VOKSCAN": "%s;%s" % (self.alpha, self.gamma)})
+        self.assertTrue(r.out.endswith("-> %s\n" % self.unique), r)
+        lines = self.tree_lines()
+        self.assertIn(self.alpha, lines)
+        self.assertIn(self.unique, lines)
+        self.assertNotIn(self.deep, lines)
+
+    def test_no_scan_without_the_default_tree_file(self):
+        extra = self.w.write_lines("mine.vok", [self.unique], self.w.root)
+        r = self.w.run("-f", extra, "unique1")
+        self.assertGoneTo(r, self.unique)
+        self.assertIsNone(self.w.read("treedata.vok"))
+
+
+class ScriptEnds(VokTestCase):
+    """Ends that write the nothing-to-do script, and -GN, which writes none."""
+
+    NOTHING_TO_DO = [["--help"], ["-h"], ["-t"], ["-H"], ["--version"], ["-V"], ["-l", "myalias"],
+                     ["nomatchxyz"], ["-od", "proj"], ["-o", "proj"], ["-a"], ["-e"], ["-b"]]
+
+    def test_nothing_to_do_script(self):
+        for args in self.NOTHING_TO_DO:
+            with self.subTest(args=args):
+                self.w.write("vokgo.bat", "old\n")
+                r = self.w.run(*args, cwd=self.gamma)
+                self.assertEqual(r.rc, 0, r)
+                self.assertNotIn("->", r.out)
+                self.assertEqual(self.w.read("vokgo.bat"), NULL_SCRIPT)
+
+    def test_no_script_at_all_with_GN(self):
+        self.w.write("stack.vok", "0 0\n%s\n" % self.alpha)
+        going = [["unique1"], ["-"], ["-c", self.gamma], []]
+        for args in self.NOTHING_TO_DO + going:
+            with self.subTest(args=args):
+                self.w.write("vokgo.bat", "old\n")
+                r = self.w.run("-GN", *args, cwd=self.gamma)
+                self.assertEqual(r.rc, 0, r)
+                self.assertEqual(self.w.read("vokgo.bat"), b"old\n")
+
+    def test_GN_takes_the_next_word_as_the_pattern(self):
+        r = self.w.run("-GN", "unique1")
+        self.assertEqual((r.rc, r.out), (0, "-> %s\n" % self.unique), r)
+        self.assertIsNone(self.w.read("vokgo.bat"))
+
+    def test_G_puts_the_script_into_another_directory(self):
+        elsewhere = self.w.path("scripts")
+        r = self.w.run("-G", elsewhere, "unique1")
+        self.assertEqual(r.out, "-> %s\n" % self.unique, r)
+        self.assertEqual(self.w.read("vokgo.bat", elsewhere), script_for(self.unique))
+        self.assertIsNone(self.w.read("vokgo.bat"))
+
+    def test_an_unwritable_script_ends_the_run_quietly(self):
+        os.makedirs(self.w.path("vokhome", "vokgo.bat"))
+        r = self.w.run("nomatchxyz")
+        self.assertEqual(r.rc, 0, r)
+        self.assertIn("vokgo.bat", r.err)
+
+
+class OptionWalk(VokTestCase):
+    """The command line walked left to right: each row a command line and what
+    it must do. Rows that choose matches print them with -od; rows that do
+    work check the files."""
+
+    def setUp(self):
+        super().setUp()
+        w = self.w
+        self.gammaray, self.cafe, self.delta, self.deltasub, self.rel = w.mkdirs(
+            "gammaray", "caf\u00e9", "delta/proj", "delta/proj/sub", "rel/sub/proj")
+        w.write_lines("treedata.vok",
+                      [self.gamma, self.unique, self.gammaray, self.alpha, self.beta, self.cafe])
+        self.mine = w.write_lines("mine.vok", [self.delta], w.root)
+        w.write_lines("rtdata.vok", ["", "sub", "sub/proj"], os.path.join(w.tree, "rel"))
+        self.users = w.path("users")
+        os.makedirs(os.path.join(self.users, "bob"))
+        os.makedirs(os.path.join(self.users, "eve", ".vok"))
+        w.write_lines("treedata.vok", [self.delta], os.path.join(self.users, "bob"))
+        w.write_lines("treedata.vok", [self.rel], os.path.join(self.users, "eve", ".vok"))
+
+    def lines(self, name):
+        data = self.w.read(name)
+        if data is None:
+            return None
+        if data.startswith(BOM):
+            data = data[len(BOM):]
+        return data.decode("utf-8", "surrogateescape").splitlines()
+
+    def test_matching_options(self):
+        t, users = self.w.tree, {"VOKUSERSHOME": self.users}
+        rel_proj = os.path.join(t, "rel", "sub/proj")
+        rows = [
+            (["UNIQUE1"], {}, [self.unique]),
+            (["+i", "UNIQUE1"], {}, []),
+            (["+i", "-i", "UNIQUE1"], {}, [self.unique]),
+            (["cafe"], {}, []),
+            (["-I", "cafe"], {}, [self.cafe]),
+            (["-I", "+I", "cafe"], {}, []),
+            (["gamma"], {}, [self.gamma]),
+            (["-w", "gamma"], {}, [self.gamma, self.gammaray]),
+            (["unique1", "nomatch"], {}, []),
+            (["nomatch", "unique1"], {}, [self.unique]),
+            (["unique1", ""], {}, [self.w.home]),
+            (["-x", "unique1", "proj"], {}, [self.alpha, self.beta]),
+            (["+x", "unique1"], {}, [self.unique]),
+            (["+f", "unique1"], {}, [self.w.home]),  # +f takes the word as its file
+            (["-f", self.mine, "proj"], {}, [self.delta]),
+            (["+f", self.mine, "proj"], {}, [self.alpha, self.beta, self.delta]),
+            (["-n", os.path.join(t, "rel"), "proj"], {}, [rel_proj]),
+            (["-n", os.path.join(t, "rel", "rtdata.vok"), "proj"], {}, [rel_proj]),
+            (["+n", os.path.join(t, "rel"), "proj"], {}, [self.alpha, self.beta, rel_proj]),
+            (["-u", "bob", "proj"], users, [self.delta]),
+            (["-u", "eve", "proj"], users, [self.rel]),
+            (["+u", "bob", "proj"], users, [self.alpha, self.beta, self.delta]),
+            (["proj"], {"VOKBAN": self.alpha}, [self.beta]),
+            (["proj"], {"VOKBAN": ";%s/*;" % t}, []),
+            (["proj"], {"VOKFILTER": "beta"}, [self.beta]),
+        ]
+        for args, env, expected in rows:
+            with self.subTest(args=args, env=env):
+                r = self.w.run("-od", *args, env=env, cwd=self.w.root)
+                self.assertEqual((r.rc, r.out), (0, "".join(p + "\n" for p in expected)), r)
+
+    def test_a_user_without_a_tree_file(self):
+        r = self.w.run("-od", "-u", "nobody", "proj", env={"VOKUSERSHOME": self.users})
+        base = os.path.join(self.users, "nobody")
+        self.assertEqual(r.err, "Vok: error: Unable to read file %s/treedata.vok or %s/.vok/treedata.vok\n"
+                         % (base, base))
+        self.assertPlainEnd(r)
+
+    def test_verbose_lists_the_environment_lists(self):
+        env = {"VOKSCAN": "/s1", "VOKBAN": "/b1;/b2", "VOKEXCLUDE": "/x1", "VOKFILTER": "f1"}
+        expected = ("Vok: VOKSCAN directory {/s1}\nVok: banning {/b1}\nVok: banning {/b2}\n"
+                    "Vok: excluding {/x1}\nVok: filtering {*f1*}\n")
+        for flag in ("-v", "--verbose"):
+            with self.subTest(flag=flag):
+                r = self.w.run(flag, "-od", "nomatch", env=env)
+                self.assertEqual((r.rc, r.out), (0, expected), r)
+        r = self.w.run("-v", "-od", "nomatch")
+        self.assertEqual(r.out, "")
+
+    def test_options_that_write_files(self):
+        w, t = self.w, self.w.tree
+        fresh = os.path.join(t, "fresh")
+        removable = os.path.join(t, "removable")
+        os.makedirs(removable)
+        w.write_lines("treedata.vok", [self.gamma, removable, self.beta])
+        rows = [
+            # args, cwd, {file: lines it must hold}, {file: lines it must not hold}
+            (["-a"], self.deltasub, {"treedata.vok": [self.deltasub]}, {"treedata.vok": [self.delta]}),
+            (["-aa"], self.deltasub, {"treedata.vok": [self.deltasub, self.delta]}, {}),
+            (["-e"], self.deltasub, {"extra.vok": [self.deltasub]}, {"extra.vok": [self.delta]}),
+            (["-ee"], self.deltasub, {"extra.vok": [self.deltasub, self.delta]}, {}),
+            (["-b"], self.deltasub, {"ban.vok": [self.deltasub]}, {"ban.vok": [self.delta]}),
+            (["-B"], self.deltasub, {"ban.vok": [self.deltasub]}, {}),
+            (["-abc"], self.deltasub, {"treedata.vok": [self.deltasub]}, {"treedata.vok": [self.delta]}),
+            (["-bb"], self.deltasub, {"ban.vok": [self.deltasub]}, {"ban.vok": [self.delta]}),
+            (["-s"], w.root, {"treedata.vok": [w.home]}, {"treedata.vok": [self.beta]}),
+            (["-S", os.path.join(t, "alpha")], w.root, {"treedata.vok": [self.alpha]},
+             {"treedata.vok": [self.beta]}),
+            (["-A", os.path.join(t, "delta")], w.root, {"treedata.vok": [self.beta, self.deltasub]}, {}),
+            (["-E", os.path.join(t, "delta")], w.root, {"extra.vok": [self.deltasub]}, {}),
+            (["-m", fresh], w.root, {"treedata.vok": [fresh, self.beta]}, {}),
+            (["-M", fresh], w.root, {"extra.vok": [fresh]}, {}),
+            (["-r", removable], w.root, {"treedata.vok": [self.gamma, self.beta]},
+             {"treedata.vok": [removable]}),
+            (["+S", os.path.join(t, "delta")], w.root, {os.path.join(t, "delta", "rtdata.vok"): ["proj/sub"]},
+             {}),
+            (["+S", os.path.join(t, "delta"), "-a"], self.deltasub,
+             {os.path.join(t, "delta", "rtdata.vok"): [self.deltasub]}, {"treedata.vok": [self.deltasub]}),
+        ]
+        snapshot = {n: w.read(n) for n in ("treedata.vok",)}
+        for args, cwd, has, lacks in rows:
+            with self.subTest(args=args):
+                for name in ("extra.vok", "ban.vok", os.path.join(t, "delta", "rtdata.vok")):
+                    if w.read(name) is not None:
+                        os.remove(os.path.join(w.vokhome, name))
+                w.write("treedata.vok", snapshot["treedata.vok"])
+                if not os.path.isdir(removable):
+                    os.makedirs(removable)
+                if os.path.isdir(fresh):
+                    os.rmdir(fresh)
+                r = w.run(*args, cwd=cwd)
+                self.assertEqual(r.rc, 0, r)
+                self.assertNotIn("->", r.out)
+                self.assertEqual(w.read("vokgo.bat"), NULL_SCRIPT)
+                for name, lines in has.items():
+                    self.assertTrue(set(lines) <= set(self.lines(name) or []), (name, self.lines(name)))
+                for name, lines in lacks.items():
+                    self.assertFalse(set(lines) & set(self.lines(name) or []), (name, self.lines(name)))
+
+    def test_make_and_remove_directories(self):
+        fresh = os.path.join(self.w.tree, "fresh")
+        r = self.w.run("-m", fresh)
+        self.assertTrue(os.path.isdir(fresh), r)
+        r = self.w.run("-r", fresh)
+        self.assertFalse(os.path.exists(fresh), r)
+        self.assertNotIn(fresh, self.lines("treedata.vok"))
+
+    def test_alias(self):
+        r = self.w.run("-l", "myalias", cwd=self.deltasub)
+        self.assertPlainEnd(r, "Vok: %s added to aliasfile %s/alias.vok\n" % (self.deltasub, self.w.vokhome))
+        self.assertEqual(self.w.read("alias.vok"), ("myalias %s\n" % self.deltasub).encode())
+        r = self.w.run("myalias")
+        self.assertGoneTo(r, self.deltasub)
+
+    def test_alias_ends_the_walk(self):
+        before = self.w.read("treedata.vok")
+        r = self.w.run("-l", "myalias", "unique1", "-a", cwd=self.gamma)
+        self.assertPlainEnd(r, "Vok: %s added to aliasfile %s/alias.vok\n" % (self.gamma, self.w.vokhome))
+        self.assertEqual(self.w.read("treedata.vok"), before)
+
+    def test_stack_size_and_drive(self):
+        for size in ("0", "abc"):
+            with self.subTest(size=size):
+                r = self.w.run("-z", size, "unique1")
+                self.assertGoneTo(r, self.unique)
+                self.assertIsNone(self.w.read("stack.vok"))
+        # -d changes the first character of the stack file's path, until it is read
+        env = {"VOKSTACKFILE": "astack.vok"}
+        self.w.write("bstack.vok", "0 0\n%s\n" % self.alpha, self.w.root)
+        self.w.write("astack.vok", "0 0\n%s\n" % self.beta, self.w.root)
+        r = self.w.run("-d", "b", "-", env=env, cwd=self.w.root)
+        self.assertGoneTo(r, self.alpha)
+        r = self.w.run("-", "-d", "b", env=env, cwd=self.w.root)
+        self.assertGoneTo(r, self.beta)
+
+    def test_tree_browser_roads_end_plainly_until_it_is_built(self):
+        for args in (["-g", "proj"], ["-gd", "proj"], ["-g"], ["-gd"]):
+            with self.subTest(args=args):
+                r = self.w.run(*args)
+                self.assertEqual((r.rc, r.out), (0, ""), r)
+                self.assertIn("tree browser", r.err)
+                self.assertEqual(self.w.read("vokgo.bat"), NULL_SCRIPT)
+
+    def test_one_match_with_the_tree_dump_is_gone_to(self):
+        r = self.w.run("-gd", "unique1")
+        self.assertGoneTo(r, self.unique)
+
+
+class EnvironmentLimits(VokTestCase):
+    """Environment values at and beyond their buffers."""
+
+    def deep_dir(self, length):
+        """An existing directory whose path is exactly length characters."""
+        path = self.w.path("d")
+        while len(path) + 101 < length:
+            path = os.path.join(path, "x" * 100)
+        path = os.path.join(path, "y" * (length - len(path) - 1))
+        os.makedirs(path)
+        self.assertEqual(len(path), length)
+        return path
+
+    def check_error_end(self, env, message, unset=()):
+        self.w.write("vokgo.bat", "old\n")
+        self.w.write("stack.vok", "0 0\n%s\n" % self.alpha)
+        before = self.w.snapshot()
+        r = self.w.run("unique1", env=env, unset=unset)
+        self.assertEqual((r.rc, r.out, r.err), (1, "", message))
+        self.assertEqual(self.w.snapshot(), before)
+
+    def test_too_long_values_end_the_run_and_write_nothing(self):
+        long1009, long1028 = "/" + "h" * 1008, "/" + "u" * 1027
+        cases = [({"HOME": long1009}, (), "HOME is too long"),
+                 ({"VOKHOME": long1009}, (), "HOME or VOKHOME is too long"),
+                 ({"HOME": long1009}, ("VOKHOME",), "HOME is too long"),
+                 ({"VOKUSERSHOME": long1028}, (), "VOKUSERSHOME is too long")]
+        for env, unset, what in cases:
+            with self.subTest(env={k: len(v) for k, v in env.items()}, unset=unset):
+                self.check_error_end(env, "Vok: error: Value of environment variable %s.\n" % what, unset)
+
+    def test_values_at_their_limit_are_taken(self):
+        home = self.deep_dir(1008)
+        r = self.w.run(env={"HOME": home})
+        self.assertGoneTo(r, home)
+        vokhome = self.deep_dir(1008 - 1) + "z"
+        os.makedirs(vokhome)
+        r = self.w.run("-od", "unique1", env={"VOKHOME": vokhome})
+        self.assertEqual(r.rc, 0, r)
+        self.assertEqual(self.w.read("vokgo.bat", vokhome), NULL_SCRIPT)
+        r = self.w.run("-od", "unique1", env={"VOKUSERSHOME": "/" + "u" * 1026})
+        self.assertEqual((r.rc, r.out), (0, self.unique + "\n"), r)
+
+    def test_a_too_long_user_tree_file_path_ends_the_run(self):
+        users = "/" + "u" * 1000
+        r = self.w.run("-u", "someone" * 4, "unique1", env={"VOKUSERSHOME": users})
+        self.assertEqual((r.rc, r.err), (1, "Vok: error: Value of environment variable VOKUSERSHOME is too "
+                                            "long.\n"), r)
+
+    def test_a_too_long_locale_directory_is_reported_and_the_run_goes_on(self):
+        r = self.w.run("unique1", env={"VOKLOCALEDIR": "/" + "l" * 1027})
+        self.assertEqual(r.rc, 0, r)
+        self.assertEqual(r.err, "Vok: error: Value of environment variable VOKLOCALEDIR is too long.\n")
+        self.assertEqual(r.out, "-> %s\n" % self.unique)
+
+    def test_over_long_values_without_an_error_end_do_not_break_the_run(self):
+        cases = [{"VOKSTACKFILE": "/" + "s" * 1027}, {"VOKSTACKFILE": "/" + "s" * 5000},
+                 {"VOKSCAN": "/" + "s" * 2000}, {"VOKBAN": "/" + "b" * 2000 + ";" + self.alpha},
+                 {"VOKEXCLUDE": ";" * 3000}, {"VOKFILTER": "x" * 4000}]
+        for env in cases:
+            with self.subTest(env={k: len(v) for k, v in env.items()}):
+                r = self.w.run("-od", "proj", env=env)
+                self.assertIn(r.rc, (0, 1), r)
+                self.assertNotIn("AddressSanitizer", r.err)
+        r = self.w.run("-od", "proj", env={"VOKBAN": "/" + "b" * 2000 + ";" + self.alpha})
+        self.assertEqual(r.out, self.beta + "\n")
+
+    def test_over_long_words_on_the_command_line(self):
+        long_word = "/" + "w" * 3000
+        cases = [[long_word], ["-x", long_word, "unique1"], ["-n", long_word, "unique1"],
+                 ["-G", long_word, "unique1"], ["-M", long_word], ["-rmtree", long_word],
+                 ["-f", long_word, "unique1"], ["-l", "w" * 3000]]
+        for args in cases:
+            with self.subTest(args=[a[:12] for a in args]):
+                r = self.w.run(*args, cwd=self.gamma)
+                self.assertIn(r.rc, (0, 1), r)
+                self.assertNotIn("AddressSanitizer", r.err)
+                self.assertNotIn("runtime error", r.err)
+
+
+class BadFiles(VokTestCase):
+    """Damaged data files: a clear message or the normal behaviour, no crash."""
+
+    def test_a_garbage_stack_file(self):
+        for garbage in (b"garbage\n", b"\x00\xff\xfe\x00", b"", b"5\n", b"1 1\n" + b"x" * 5000 + b"\n"):
+            with self.subTest(garbage=garbage[:12]):
+                self.w.write("stack.vok", garbage)
+                r = self.w.run("-")
+                self.assertEqual(r.rc, 0, r)
+                self.assertNotIn("AddressSanitizer", r.err)
+                self.assertIn(self.w.read("vokgo.bat"), (NULL_SCRIPT, script_for(self.w.home)))
+
+    def test_a_stack_file_with_numbers_out_of_range(self):
+        self.w.write("stack.vok", "50 -7\n%s\n%s\n" % (self.alpha, self.beta))
+        r = self.w.run("-")
+        self.assertGoneTo(r, self.beta)
+
+    def test_an_unparsable_stack_file_is_reported(self):
+        self.w.write("stack.vok", "garbage\n")
+        r = self.w.run("-")
+        self.assertIn("Vok: Error parsing stack\n", r.err)
+
+    def test_a_damaged_alias_file(self):
+        self.w.write("alias.vok", "%s /far/away\nlonely\n\n   \nok %s\n%s\nend" % (
+            "a" * 300, self.gamma, "b" * 3000))
+        r = self.w.run("ok")
+        self.assertGoneTo(r, self.gamma)
+        for pattern in ("lonely", "a" * 300, "end", "b" * 40):
+            with self.subTest(pattern=pattern[:12]):
+                r = self.w.run(pattern)
+                self.assertEqual(r.rc, 0, r)
+                self.assertNotIn("AddressSanitizer", r.err)
+
+    def test_a_tree_file_with_an_over_long_line(self):
+        self.w.write("treedata.vok", "/" + "t" * 3000 + "\n" + self.unique + "\n")
+        r = self.w.run("unique1")
+        self.assertEqual(r.rc, 0, r)
+        self.assertTrue(r.out.endswith("-> %s\n" % self.unique), r)
+
+    def test_end_of_input_at_the_curses_chooser_without_a_terminal(self):
+        r = self.w.run("proj", stdin=b"")
+        self.assertEqual(r.rc, 0, r)
+        self.assertNotIn("->", r.out)
+        self.assertEqual(self.w.read("vokgo.bat"), NULL_SCRIPT)
+
+    def test_end_of_input_at_the_removal_question(self):
+        (victim,) = self.w.mkdirs("victim/inside")
+        r = self.w.run("-rmtree", os.path.dirname(victim), stdin=b"")
+        self.assertEqual(r.rc, 0, r)
+        self.assertTrue(os.path.isdir(victim))
+
+
+class TerminalOutput(VokTestCase):
+    """Paths shown on a terminal cannot drive it; files and pipes get the bytes."""
+
+    ESC_NAME = "esc\x1b]0;owned\x07\x1b[2J"
+    C1_NAME = "c1\u009b31m"
+
+    def test_control_characters_show_as_question_marks_on_a_terminal(self):
+        (c1,) = self.w.mkdirs(self.C1_NAME)
+        self.w.write_lines("treedata.vok", [c1])
+        r = self.w.run_on_terminal("c1*")
+        self.assertEqual(r.rc, 0, r)
+        shown = os.path.join(self.w.tree, "c1?31m")
+        self.assertEqual(r.out, ("-> %s\n" % shown).encode())
+        # the script enters the directory itself
+        self.assertEqual(self.w.read("vokgo.bat"), script_for(c1))
+
+    def test_the_not_found_line_on_a_terminal(self):
+        r = self.w.run_on_terminal(self.ESC_NAME)
+        self.assertEqual(r.out, (NOT_FOUND % "esc?]0;owned??[2J").encode())
+
+    def test_a_name_the_script_cannot_hold_is_refused(self):
+        (esc,) = self.w.mkdirs(self.ESC_NAME)
+        self.w.write_lines("treedata.vok", [esc])
+        r = self.w.run_on_terminal("esc*")
+        self.assertTrue(r.out.startswith(b"-> " + self.w.tree.encode() + b"/esc?]0;owned??[2J\n"), r)
+        self.assertNotIn(b"\x1b", r.out)
+        self.assertIn(b"Cannot go to", r.err)
+        self.assertNotIn(b"\x1b", r.err)
+        self.assertEqual(self.w.read("vokgo.bat"), NULL_SCRIPT)
+
+    def test_the_cannot_change_line_on_a_terminal(self):
+        gone = os.path.join(self.w.tree, "gone\x1b[2J")
+        self.w.write_lines("treedata.vok", [gone])
+        r = self.w.run_on_terminal("gone*")
+        self.assertTrue(r.out.endswith(("Vok: Cannot change to %s/gone?[2J\n" % self.w.tree).encode()), r)
+
+    def test_a_pipe_gets_the_bytes(self):
+        (c1,) = self.w.mkdirs(self.C1_NAME)
+        self.w.write_lines("treedata.vok", [c1])
+        r = self.w.run("-od", "c1*")
+        self.assertEqual(r.out, c1 + "\n")
+        r = self.w.run("-j", "c1*")
+        self.assertEqual(r.out, quoted(c1) + "\n")
+        r = self.w.run(self.ESC_NAME)
+        self.assertEqual(r.out, NOT_FOUND % self.ESC_NAME)
+
+
+def main():
+    global VOK
+    argv = list(sys.argv)
+    if "--vok" in argv:
+        i = argv.index("--vok")
+        VOK = os.path.abspath(argv[i + 1])
+        del argv[i:i + 2]
+    else:
+        VOK = os.environ.get("VOK_WIN32")
+    if not VOK or not os.access(VOK, os.X_OK):
+        sys.exit("vok_e2e.py: give the program with --vok PATH")
+    unittest.main(argv=argv)
+
+
+if __name__ == "__main__":
+    main()

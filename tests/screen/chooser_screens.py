@@ -1,0 +1,304 @@
+#!/usr/bin/env python3
+"""Screen tests of the match chooser and the stack chooser.
+
+Each case runs the chooser driver inside tmux on a private server, with a
+fixed terminal type, locale and screen size, sends keys, waits until the pane
+shows the expected screen (files in expected/, reviewed by hand) or a marker,
+and checks the choice the driver reports. With --update the screens are
+written instead of compared (review them before committing).
+
+Exit status: 0 all passed, 1 a failure, 77 tmux is missing.
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+TIMEOUT = 15.0  # seconds for the pane to reach a state
+POLL = 0.02
+
+
+def lit(text):
+    """Keys typed as they stand."""
+    return ["-l", text]
+
+
+def key(*names):
+    """tmux key names (Enter, Escape, C-e, BSpace, F1, ...)."""
+    return list(names)
+
+
+class Step:
+    def __init__(self, send, screen=None, marker=None):
+        self.send = send  # send-keys arguments, or None for no key
+        self.screen = screen  # expected screen file name
+        self.marker = marker  # text the pane must show
+
+
+class Case:
+    def __init__(self, name, entries, steps, result, args=(), size=(80, 24), history=False, term="screen"):
+        self.name = name
+        self.term = term
+        self.entries = entries
+        self.steps = steps
+        self.result = result
+        self.args = list(args)
+        self.size = size
+        self.history = history  # compare the pane with its scrolled-off lines
+
+
+def paths(n, fmt="/work/project{:02d}"):
+    return [fmt.format(i) for i in range(1, n + 1)]
+
+
+LONG = "/data/" + "".join("{:02d}-abcdefgh/".format(i) for i in range(1, 13)) + "end"
+WIDE = "/\u65e5\u672c\u8a9e/\u30c7\u30a3\u30ec\u30af\u30c8\u30ea/e\u0301t\u00e9"
+HOSTILE = "/tmp/evil\x1b[2J\x1b]0;pwned\x07\u009bname"
+
+CASES = [
+    # 30 entries on 40 lines: pages of 22 aligned on the end of the list.
+    Case("pages", paths(30), size=(80, 40), steps=[
+        Step(None, "pages_last.txt"),
+        Step(key("w"), "pages_first.txt"),
+        Step(key("x"), marker="Page 2/2"),
+        Step(key("Down"), marker="Page 2/2"),
+        Step(key("PPage"), marker="Page 1/2"),
+        # 'k' on the short first page of 8 entries points into the other page
+        Step(lit("k")),
+    ], result={"result": "11", "entry": "/work/project11"}),
+    # Use numbers on 24 lines: a page of 21 entries, 10 to 30.
+    Case("digits_wait", paths(30), args=["-N"], steps=[
+        Step(None, "digits_page.txt"),
+        Step(lit("1"), "digits_typed.txt"),
+        Step(lit("2")),
+    ], result={"result": "21", "entry": "/work/project21"}),
+    Case("digits_at_once", paths(30), args=["-N"], steps=[
+        Step(None, marker="Page 2/2"),
+        Step(lit("3")),
+    ], result={"result": "12", "entry": "/work/project12"}),
+    Case("digits_backspace", paths(30), args=["-N"], steps=[
+        Step(None, marker="Page 2/2"),
+        Step(lit("1"), marker="abort): 1"),
+        Step(key("BSpace"), marker="Page 2/2"),
+        Step(lit("2"), marker="abort): 2"),
+        Step(lit("0")),
+    ], result={"result": "29", "entry": "/work/project29"}),
+    # Typed digits win over a letter that follows them.
+    Case("digits_then_letter", paths(30), args=["-N"], steps=[
+        Step(None, marker="Page 2/2"),
+        Step(lit("1"), marker="abort): 1"),
+        Step(lit("a")),
+    ], result={"result": "10", "entry": "/work/project10"}),
+    Case("digits_then_enter", paths(30), args=["-N"], steps=[
+        Step(None, marker="Page 2/2"),
+        Step(lit("1"), marker="abort): 1"),
+        Step(key("Enter")),
+    ], result={"result": "10"}),
+    Case("digits_then_esc", paths(30), args=["-N"], steps=[
+        Step(None, marker="Page 2/2"),
+        Step(lit("1"), marker="abort): 1"),
+        Step(key("Escape")),
+    ], result={"result": "-1"}),
+    Case("enter_alone", paths(3), steps=[
+        Step(None, "short_list.txt"),
+        Step(key("Enter")),
+    ], result={"result": "-1"}),
+    Case("ctrl_c", paths(3), steps=[
+        Step(None, marker="Page 1/1"),
+        Step(key("C-c")),
+    ], result={"result": "-1"}),
+    # An entry wider than the screen, wide and combining characters, and a
+    # name with terminal control sequences, which must show as '?'.
+    Case("scroll", [LONG, WIDE, HOSTILE], args=["--wild"], steps=[
+        Step(None, "scroll_start.txt"),
+        Step(lit(">"), "scroll_10.txt"),
+        Step(lit("."), "scroll_11.txt"),
+        Step(key("C-e"), "scroll_end.txt"),
+        Step(key("C-a"), "scroll_start.txt"),
+        Step(lit("a")),
+    ], result={"result": "1", "entry": LONG}),
+    Case("help", paths(5), steps=[
+        Step(None, marker="Page 1/1"),
+        Step(lit("?"), "help.txt"),
+        Step(lit(" "), "help_back.txt"),
+        Step(key("F1"), "help.txt"),
+        Step(key("q"), "help_back.txt"),
+        Step(lit("e")),
+    ], result={"result": "5", "entry": "/work/project05"}),
+    # Three lines are too few: the message, then the numbered list.
+    Case("small_screen", ["/b/two", "/a/one", HOSTILE], size=(80, 3), history=True, steps=[
+        Step(None, "small_screen.txt", marker="abort):"),
+        Step(lit("2")),
+        Step(key("Enter")),
+    ], result={"result": "2", "entry": "/b/two"}),
+    # A terminal type curses does not know: the numbered list instead.
+    Case("unknown_terminal", ["/b/two", "/a/one"], term="vok-no-such-terminal", history=True, steps=[
+        Step(None, "unknown_terminal.txt", marker="abort):"),
+        Step(lit("1")),
+        Step(key("Enter")),
+    ], result={"result": "1", "entry": "/a/one"}),
+    Case("dumb_terminal", ["/b/two", "/a/one"], term="dumb", history=True, steps=[
+        Step(None, marker="cannot show the full screen"),
+        Step(lit("2")),
+        Step(key("Enter")),
+    ], result={"result": "2", "entry": "/b/two"}),
+    # On 15 lines the help does not fit and says so.
+    Case("help_small", paths(5), size=(80, 15), steps=[
+        Step(None, marker="Page 1/1"),
+        Step(lit("?"), marker="Screenheight must be > 20 for help."),
+        Step(lit(" "), marker="e /work/project05"),
+        Step(key("Escape")),
+    ], result={"result": "-1"}),
+    # A full ring of 10 with the newest in slot 3: slots 4 to 9, then 0 to 3.
+    Case("stack", ["/s{}".format(i) for i in range(10)], args=["--stack", "10", "3", "5"], steps=[
+        Step(None, "stack.txt"),
+        Step(lit("a")),
+    ], result={"result": "4", "current": "4"}),
+    Case("stack_outside", ["/s{}".format(i) for i in range(4)], args=["--stack", "10", "3", "1"], steps=[
+        Step(None, marker="Page 1/1"),
+        Step(lit("h")),
+    ], result={"result": "-1", "current": "1"}),
+]
+
+
+class Tmux:
+    def __init__(self, socket):
+        self.socket = socket
+
+    def run(self, *args, check=True):
+        return subprocess.run(["tmux", "-S", self.socket, "-f", "/dev/null", *args], check=check,
+                              capture_output=True, text=True)
+
+    def capture(self, history):
+        args = ["capture-pane", "-p", "-t", "chooser"]
+        if history:
+            args += ["-S", "-"]
+        return normalise(self.run(*args).stdout)
+
+
+def normalise(screen):
+    lines = [line.rstrip() for line in screen.split("\n")]
+    while lines and not lines[-1]:
+        lines.pop()
+    return "\n".join(lines) + "\n"
+
+
+def wait_until(predicate, what, last):
+    deadline = time.monotonic() + TIMEOUT
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value is not None:
+            return value
+        time.sleep(POLL)
+    raise AssertionError("timed out waiting for {}; pane was:\n{}".format(what, last()))
+
+
+def stable_capture(tmux, history, marker):
+    """The pane once it shows the marker and two captures agree."""
+    previous = [None]
+
+    def settled():
+        screen = tmux.capture(history)
+        if marker and marker not in screen:
+            previous[0] = None
+            return None
+        if screen == previous[0]:
+            return screen
+        previous[0] = screen
+        return None
+
+    return wait_until(settled, "a settled screen with {!r}".format(marker), lambda: tmux.capture(history))
+
+
+def run_case(case, driver, expected_dir, update, workdir):
+    entries = os.path.join(workdir, case.name + ".entries")
+    result = os.path.join(workdir, case.name + ".result")
+    with open(entries, "wb") as f:
+        for e in case.entries:
+            f.write(e.encode("utf-8") + b"\n")
+    tmux = Tmux(os.path.join(workdir, "tmux-" + case.name))
+    width, height = case.size
+    status_file = os.path.join(workdir, case.name + ".status")
+    # The shell records the driver's exit status once it has ended.
+    command = ["env", "-i", "PATH=/usr/bin:/bin", "TERM=" + case.term, "LC_ALL=C.UTF-8", "ESCDELAY=50",
+               "STATUS=" + status_file, "sh", "-c", '"$@"; echo $? > "$STATUS"', "sh",
+               driver, *case.args, entries, result]
+    tmux.run("start-server", ";", "set-option", "-g", "status", "off", ";",
+             "set-option", "-g", "remain-on-exit", "on", ";",
+             "set-option", "-g", "history-limit", "1000", ";",
+             "new-session", "-d", "-s", "chooser", "-x", str(width), "-y", str(height), *command)
+    try:
+        for step in case.steps:
+            if step.send:
+                tmux.run("send-keys", "-t", "chooser", *step.send)
+            if step.screen:
+                path = os.path.join(expected_dir, step.screen)
+                if update:
+                    with open(path, "w", encoding="utf-8") as f:
+                        f.write(stable_capture(tmux, case.history, step.marker or "Page"))
+                    continue
+                with open(path, encoding="utf-8") as f:
+                    want = f.read()
+                try:
+                    wait_until(lambda: want if tmux.capture(case.history) == want else None,
+                               "screen " + step.screen, lambda: tmux.capture(case.history))
+                except AssertionError:
+                    got = tmux.capture(case.history)
+                    raise AssertionError("screen {} differs.\n--- expected\n{}--- got\n{}".format(
+                        step.screen, want, got))
+            elif step.marker:
+                wait_until(lambda: True if step.marker in tmux.capture(case.history) else None,
+                           repr(step.marker), lambda: tmux.capture(case.history))
+        wait_until(lambda: True if os.path.exists(result) else None, "the driver's result",
+                   lambda: tmux.capture(case.history))
+        status = wait_until(lambda: _read(status_file), "the driver to end", lambda: tmux.capture(case.history))
+        if status != "0":
+            raise AssertionError("driver ended with status {}; pane:\n{}".format(status, tmux.capture(True)))
+        with open(result, encoding="utf-8", errors="surrogateescape") as f:
+            got = dict(line.split("=", 1) for line in f.read().splitlines() if "=" in line)
+        for k, v in case.result.items():
+            if got.get(k) != v:
+                raise AssertionError("{}: expected {}, got {} ({})".format(k, v, got.get(k), got))
+    finally:
+        tmux.run("kill-server", check=False)
+
+
+def _read(path):
+    """The stripped content of a file once it holds a whole line, else None."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+    except FileNotFoundError:
+        return None
+    return text.strip() if text.endswith("\n") else None
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--driver", required=True)
+    parser.add_argument("--expected", required=True)
+    parser.add_argument("--update", action="store_true", help="write the expected screens")
+    parser.add_argument("cases", nargs="*", help="names of the cases to run (all by default)")
+    options = parser.parse_args()
+    if shutil.which("tmux") is None:
+        print("SKIP: tmux is not installed")
+        return 77
+    chosen = [c for c in CASES if not options.cases or c.name in options.cases]
+    failed = 0
+    with tempfile.TemporaryDirectory(prefix="vok-screen-") as workdir:
+        for case in chosen:
+            try:
+                run_case(case, os.path.abspath(options.driver), options.expected, options.update, workdir)
+                print("ok", case.name)
+            except AssertionError as e:
+                failed += 1
+                print("FAIL", case.name + ":", e)
+    print("{} passed, {} failed".format(len(chosen) - failed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
