@@ -13,8 +13,8 @@
 #include "platform/win32/findrecord.h"
 #else
 // The DOS editions' find record (a name pointing into the DOS find block, no
-// search handle) and their byte-text search and make-directory forms are
-// declared by the DOS platform layer's header, included here.
+// search handle) and their byte-text search and make-directory forms.
+#include "platform/dos32/findrecord.h"
 #endif
 
 // The current drive as an index, 0 for A.

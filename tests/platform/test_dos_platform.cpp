@@ -1,1 +1,342 @@
-// placeholder: not written yet
+// The DOS platform layer's text services: the DOS path normal form (leading
+// separators), console output and display width on bytes, and the console
+// code page with every road of its query (IOCTL, display driver, 437) and
+// the registers each interrupt is handed.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <locale.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dos_test_support.h"
+#include "platform/dos32/shim/int86.h"
+#include "platform/platform.h"
+
+namespace {
+
+struct FixCase {
+  const char* before;
+  const char* after;
+};
+
+// Runs vok_fixpath on a copy of text in a buffer of size bytes followed by
+// guard bytes; fails the test when a guard byte changed.
+std::string fixInBuffer(const std::string& text, unsigned size) {
+  constexpr unsigned kGuard = 16;
+  EXPECT_LT(text.size(), size) << "the text must lie inside its buffer";
+  std::vector<char> buf(size + kGuard, '\xAA');
+  std::memcpy(buf.data(), text.c_str(), text.size() + 1);
+  vok_fixpath(buf.data(), size);
+  for (unsigned i = size; i < size + kGuard; ++i)
+    EXPECT_EQ(buf[i], '\xAA') << "written past the buffer at " << i;
+  return std::string(buf.data(), strnlen(buf.data(), size));
+}
+
+std::string fix(const char* text) { return fixInBuffer(text, DD_MAXPATH); }
+
+TEST(DosFixPath, AnyRunOfLeadingSeparatorsGivesOneSlash) {
+  const FixCase cases[] = {
+      {"\\\\srv\\share", "/srv/share"},
+      {"///x", "/x"},
+      {"//users", "/users"},
+      {"c://x", "c:/x"},
+      {"//", "/"},
+      {"C:\\Dir\\", "c:/Dir"},
+      {"/\\srv", "/srv"},
+      {"\\/\\/srv\\share\\", "/srv/share"},
+      {"C:\\\\\\x", "c:/x"},
+      {"c://", "c:/"},
+  };
+  for (const FixCase& c : cases) EXPECT_EQ(fix(c.before), c.after) << "path " << c.before;
+}
+
+// The rules that do not look at leading separators give what the Windows form gives.
+TEST(DosFixPath, CommonRules) {
+  const FixCase cases[] = {
+      {"c:dir\\sub", "c:/dir/sub"},
+      {"C:", "c:/"},
+      {"C:.", "C:."},
+      {"c:/.", "c:/"},
+      {"c:./foo", "c:./foo"},
+      {"c:..", "c:/.."},
+      {"", "/"},
+      {"/", "/"},
+      {".", "."},
+      {".\\", "./"},
+      {"./.", "./"},
+      {"a//b/./c/", "a/b/c"},
+      {"a/.", "a"},
+      {"../x", "../x"},
+      {"..\\", ".."},
+      {".hidden\\x", ".hidden/x"},
+      {"1:x", "1:x"},
+      {"a:b:c", "a:/b:c"},
+      {"dir/C:", "dir/C:"},
+      {"Z:\\", "z:/"},
+      {"a/.b/..c/./", "a/.b/..c"},
+      {"\xE9t\xE9\\\x81", "\xE9t\xE9/\x81"},  // bytes of a code page pass unchanged
+  };
+  for (const FixCase& c : cases) EXPECT_EQ(fix(c.before), c.after) << "path " << c.before;
+}
+
+TEST(DosFixPath, NormalisingANormalisedPathKeepsIt) {
+  for (const char* p : {"\\\\srv\\share", "///x", "c://x", "C:\\Dir\\", "a//b/./c/", "", ".\\"}) {
+    std::string once = fix(p);
+    EXPECT_EQ(fix(once.c_str()), once) << "path " << p;
+  }
+}
+
+TEST(DosFixPath, CutsAtTheBufferSize) {
+  struct SizeCase {
+    const char* before;
+    unsigned size;
+    const char* after;
+  };
+  const SizeCase cases[] = {
+      {"x:name", 7, "x:/nam"}, {"", 1, ""}, {"C:", 3, "c:"}, {"C:", 4, "c:/"}, {"\\\\srv", 6, "/srv"},
+  };
+  for (const SizeCase& c : cases)
+    EXPECT_EQ(fixInBuffer(c.before, c.size), c.after) << c.before << " in " << c.size;
+  vok_fixpath(nullptr, DD_MAXPATH);
+  char buf[] = "C:\\x";
+  vok_fixpath(buf, 0);
+  EXPECT_STREQ(buf, "C:\\x");
+}
+
+TEST(DosPath, IsSlash) {
+  EXPECT_EQ(isSlash('/'), 1);
+  EXPECT_EQ(isSlash('\\'), 1);
+  EXPECT_EQ(isSlash(':'), 0);
+  EXPECT_EQ(isSlash(0), 0);
+}
+
+TEST(DosConsole, PrintsBytesToARedirectedStandardOutput) {
+  dostest::Output o =
+      dostest::capture([] { consolePrintf("Vok: %s added to file %s\n", "/d\xE9j\xE0", "t"); });
+  EXPECT_EQ(o.out, "Vok: /d\xE9j\xE0 added to file t\n");
+  EXPECT_EQ(o.err, "");
+}
+
+// What fn printed on standard output while that was a raw pseudo-terminal,
+// read up to its last line end; nothing when no terminal can be had.
+std::optional<std::string> printedOnATerminal(const std::function<void()>& fn) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return std::nullopt;
+  int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  if (slave < 0) {
+    close(master);
+    return std::nullopt;
+  }
+  termios raw;
+  tcgetattr(slave, &raw);
+  cfmakeraw(&raw);  // no CR added to line ends
+  tcsetattr(slave, TCSANOW, &raw);
+  std::fflush(stdout);
+  int saved = dup(STDOUT_FILENO);
+  dup2(slave, STDOUT_FILENO);
+  fn();
+  std::fflush(stdout);
+  std::string got;
+  pollfd p{master, POLLIN, 0};
+  char chunk[256];
+  while ((got.empty() || got.back() != '\n') && poll(&p, 1, 5000) > 0) {
+    ssize_t n = read(master, chunk, sizeof chunk);
+    if (n <= 0) break;
+    got.append(chunk, static_cast<size_t>(n));
+  }
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  close(slave);
+  close(master);
+  return got;
+}
+
+// A directory name must not drive the terminal; a file gets its bytes.
+TEST(DosConsole, ControlCharactersShowAsQuestionMarksOnATerminalOnly) {
+  const char* name =
+      "/a\x1b]0;x\x07"
+      "b\tc\x7f";
+  std::optional<std::string> shown = printedOnATerminal([&] { consolePrintf("-> %s\n", name); });
+  if (!shown) GTEST_SKIP() << "no pseudo-terminal on this host";
+  EXPECT_EQ(*shown, "-> /a?]0;x?b?c?\n");
+  EXPECT_EQ(dostest::capture([&] { consolePrintf("-> %s\n", name); }).out, std::string("-> ") + name + "\n");
+}
+
+TEST(DosConsole, DisplayWidthIsTheByteLength) {
+  EXPECT_EQ(displayWidth(""), 0);
+  EXPECT_EQ(displayWidth("abc"), 3);
+  EXPECT_EQ(displayWidth("\xE9t\xE9"), 3);          // one column a byte of the code page
+  EXPECT_EQ(displayWidth("\xC3\xA9t\xC3\xA9"), 5);  // UTF-8 bytes are bytes too
+  EXPECT_EQ(displayWidth(nullptr), 0);
+}
+
+// Each test starts from the locale's answers and goes back to them.
+class CodePage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dosshim::answerCodePageFromLocale();
+    dosshim::forgetReceivedInterrupts();
+  }
+  void TearDown() override { dosshim::answerCodePageFromLocale(); }
+};
+
+TEST_F(CodePage, EveryRoadOfTheQuery) {
+  struct Road {
+    const char* what;
+    dosshim::CodePageAnswers answers;
+    uint16_t expected;
+    std::vector<int> vectors;  // the interrupts issued, in order
+  };
+  const Road roads[] = {
+      {"IOCTL answers", {true, 850, false, 0}, 850, {0x21}},
+      {"IOCTL answers a page without a fold table", {true, 1234, false, 0}, 1234, {0x21}},
+      {"IOCTL answers 0, taken as it is", {true, 0, false, 0}, 0, {0x21}},
+      {"IOCTL comes first", {true, 852, true, 850}, 852, {0x21}},
+      {"driver answers 850", {false, 0, true, 850}, 850, {0x21, 0x2F}},
+      {"driver answers 0xFFFD", {false, 0, true, 0xFFFD}, 0xFFFD, {0x21, 0x2F}},
+      {"driver answers 0xFFFF", {false, 0, true, 0xFFFF}, 437, {0x21, 0x2F}},
+      {"driver clears carry, BX unchanged", {false, 0, true, 0xFFFE}, 437, {0x21, 0x2F}},
+      {"no driver", {false, 0, false, 0}, 437, {0x21, 0x2F}},
+  };
+  for (const Road& r : roads) {
+    dosshim::scriptCodePageAnswers(r.answers);
+    dosshim::forgetReceivedInterrupts();
+    EXPECT_EQ(query_con_codepage(), r.expected) << r.what;
+    std::vector<int> vectors;
+    for (const auto& i : dosshim::receivedInterrupts()) vectors.push_back(i.vector);
+    EXPECT_EQ(vectors, r.vectors) << r.what;
+  }
+}
+
+TEST_F(CodePage, RegistersAsHandedToEachInterrupt) {
+  dosshim::scriptCodePageAnswers({false, 0, false, 0});
+  EXPECT_EQ(query_con_codepage(), 437);
+  std::vector<dosshim::ReceivedInterrupt> got = dosshim::receivedInterrupts();
+  ASSERT_EQ(got.size(), 2u);
+
+  const uint32_t buffer = transferBufferAddress();
+  const RealModeRegisters& ioctl = got[0].regs;
+  EXPECT_EQ(got[0].vector, 0x21);
+  EXPECT_EQ(ioctl.eax & 0xFFFF, 0x440Cu);
+  EXPECT_EQ(ioctl.ebx & 0xFFFF, 1u);
+  EXPECT_EQ(ioctl.ecx & 0xFFFF, 0x036Au);
+  EXPECT_EQ(+ioctl.ds, buffer >> 4);
+  EXPECT_EQ(ioctl.edx & 0xFFFF, buffer & 0x0F);
+  EXPECT_NE(buffer & 0x0F, 0u) << "the stand-in's buffer is not paragraph-aligned, so the offset is tested";
+  EXPECT_NE(ioctl.flags & kCarryFlag, 0);
+
+  const RealModeRegisters& driver = got[1].regs;
+  EXPECT_EQ(got[1].vector, 0x2F);
+  EXPECT_EQ(driver.eax & 0xFFFF, 0xAD02u);
+  EXPECT_EQ(driver.ebx & 0xFFFF, 0xFFFEu);
+  EXPECT_NE(driver.flags & kCarryFlag, 0);
+}
+
+TEST_F(CodePage, AsksAgainOnEveryCall) {
+  dosshim::scriptCodePageAnswers({true, 850, false, 0});
+  EXPECT_EQ(query_con_codepage(), 850);
+  dosshim::scriptCodePageAnswers({true, 852, false, 0});
+  EXPECT_EQ(query_con_codepage(), 852);
+  EXPECT_EQ(dosshim::receivedInterrupts().size(), 2u);
+}
+
+// The IOCTL's reply goes through the transfer buffer; what an earlier reply
+// left there is not taken for an answer.
+TEST_F(CodePage, ReplyComesOutOfTheTransferBuffer) {
+  dosshim::scriptCodePageAnswers({true, 1252, false, 0});
+  EXPECT_EQ(query_con_codepage(), 1252);
+  uint8_t reply[4] = {};
+  ASSERT_TRUE(conventionalMemoryGet(transferBufferAddress(), reply, sizeof reply));
+  EXPECT_EQ(reply[0] | (reply[1] << 8), 2);
+  EXPECT_EQ(reply[2] | (reply[3] << 8), 1252);
+}
+
+// Sets LC_ALL for the life of the object.
+class LocaleEnvironment {
+ public:
+  explicit LocaleEnvironment(const char* value) {
+    const char* old = std::getenv("LC_ALL");
+    if (old != nullptr) saved_ = old, had_ = true;
+    setenv("LC_ALL", value, 1);
+  }
+  ~LocaleEnvironment() {
+    if (had_)
+      setenv("LC_ALL", saved_.c_str(), 1);
+    else
+      unsetenv("LC_ALL");
+  }
+
+ private:
+  std::string saved_;
+  bool had_ = false;
+};
+
+TEST_F(CodePage, LocaleCodesetByDefault) {
+  {
+    LocaleEnvironment env("C");
+    EXPECT_EQ(query_con_codepage(), 437);
+    ASSERT_EQ(dosshim::receivedInterrupts().size(), 1u) << "the IOCTL answers for the C locale";
+  }
+  locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+  if (utf8 == static_cast<locale_t>(0)) GTEST_SKIP() << "no C.UTF-8 locale on this host";
+  freelocale(utf8);
+  LocaleEnvironment env("C.UTF-8");
+  EXPECT_EQ(query_con_codepage(), 65001);
+}
+
+TEST(CodePageOfCodeset, NamesAndNumbers) {
+  const struct {
+    const char* codeset;
+    uint16_t page;
+  } cases[] = {
+      {"UTF-8", 65001},
+      {"utf-8", 65001},
+      {"ANSI_X3.4-1968", 437},
+      {"ISO-8859-1", 8591},
+      {"ISO-8859-2", 8592},
+      {"CP437", 437},
+      {"IBM850", 850},
+      {"cp852", 852},
+      {"CP1250", 1250},
+      {"CP1252", 1252},
+      {"KOI8-R", 0},
+      {"ISO-8859-15", 0},
+      {"", 0},
+      {"CP", 0},
+      {"CP0850", 0},
+      {"CP70000", 0},
+      {"CP85x", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dosshim::codePageOfCodeset(c.codeset), c.page) << c.codeset;
+  EXPECT_EQ(dosshim::codePageOfCodeset(nullptr), 0);
+}
+
+TEST(DpmiHost, RefusesWhatItCannotServe) {
+  EXPECT_EQ(dpmiSimulateRealModeInterrupt(0x21, nullptr), -1);
+  RealModeRegisters regs{};
+  EXPECT_EQ(dpmiSimulateRealModeInterrupt(0x100, &regs), -1);
+  // a reply address outside the transfer buffer is not conventional memory the host maps
+  dosshim::scriptCodePageAnswers({true, 850, false, 0});
+  regs.eax = 0x440C;
+  regs.ebx = 1;
+  regs.ecx = 0x036A;
+  regs.ds = 0x9FFF;
+  regs.edx = 0xFFFF;
+  regs.flags = kCarryFlag;
+  EXPECT_EQ(dpmiSimulateRealModeInterrupt(0x21, &regs), -1);
+  EXPECT_EQ(+regs.ds, 0x9FFF) << "registers are left as they were";
+  dosshim::answerCodePageFromLocale();
+  uint8_t byte;
+  EXPECT_FALSE(conventionalMemoryGet(transferBufferAddress() + transferBufferSize(), &byte, 1));
+  EXPECT_FALSE(conventionalMemoryGet(0, &byte, 1));
+}
+
+}  // namespace

@@ -1,1 +1,168 @@
-// placeholder: not written yet
+// The DPMI host's real-mode interrupt service and the transfer buffer, over
+// this host: conventional memory is the transfer buffer alone, and the two
+// code-page services are answered from the locale or from a test's script.
+#include "platform/dos32/shim/int86.h"
+
+#include <langinfo.h>
+#include <locale.h>
+#include <strings.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+
+namespace {
+
+// Not paragraph-aligned on purpose: a caller must pass the offset part too.
+constexpr uint32_t kTransferAddress = 0x1F2A3;
+constexpr uint32_t kTransferSize = 16384;
+constexpr size_t kKeptInterrupts = 8;
+
+constexpr uint16_t kIoctl = 0x440C;
+constexpr uint16_t kQuerySelectedCodePage = 0x036A;  // category 3 (console), function 6Ah
+constexpr uint16_t kDisplayGetActive = 0xAD02;
+constexpr uint16_t kErrorInvalidFunction = 1;
+constexpr uint16_t kErrorInvalidHandle = 6;
+
+uint8_t transferBuffer[kTransferSize];
+bool scripted = false;
+dosshim::CodePageAnswers script;
+std::deque<dosshim::ReceivedInterrupt> received;
+
+uint16_t low16(uint32_t r) { return static_cast<uint16_t>(r & 0xFFFF); }
+void setLow16(uint32_t& r, uint16_t v) { r = (r & 0xFFFF0000u) | v; }
+
+// The codeset of the locale the environment names, without touching the
+// program's own locale (the byte-text editions never set one).
+std::string environmentCodeset() {
+  locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+  if (loc == static_cast<locale_t>(0)) return "ANSI_X3.4-1968";
+  std::string codeset = nl_langinfo_l(CODESET, loc);
+  freelocale(loc);
+  return codeset;
+}
+
+// The answers in force: the script, or the locale's.
+dosshim::CodePageAnswers currentAnswers() {
+  if (scripted) return script;
+  dosshim::CodePageAnswers answers;
+  uint16_t page = dosshim::codePageOfCodeset(environmentCodeset().c_str());
+  answers.ioctlAnswers = page != 0;
+  answers.ioctlCodePage = page;
+  return answers;
+}
+
+void failWith(RealModeRegisters* regs, uint16_t error) {
+  setLow16(regs->eax, error);
+  regs->flags |= kCarryFlag;
+}
+
+// INT 21h: only the generic IOCTL's code-page query is served; the reply
+// block (length of what follows, then the code page) goes to DS:DX.
+bool serveDos(RealModeRegisters* regs) {
+  if (low16(regs->eax) != kIoctl || low16(regs->ecx) != kQuerySelectedCodePage) {
+    failWith(regs, kErrorInvalidFunction);
+    return true;
+  }
+  if (low16(regs->ebx) > 2) {  // not a handle of the console
+    failWith(regs, kErrorInvalidHandle);
+    return true;
+  }
+  dosshim::CodePageAnswers answers = currentAnswers();
+  if (!answers.ioctlAnswers) {
+    failWith(regs, kErrorInvalidFunction);
+    return true;
+  }
+  uint8_t reply[4] = {2, 0, static_cast<uint8_t>(answers.ioctlCodePage & 0xFF),
+                      static_cast<uint8_t>(answers.ioctlCodePage >> 8)};
+  uint32_t at = (static_cast<uint32_t>(regs->ds) << 4) + low16(regs->edx);
+  if (!conventionalMemoryPut(at, reply, sizeof reply)) return false;
+  regs->flags &= static_cast<uint16_t>(~kCarryFlag);
+  return true;
+}
+
+// INT 2Fh: with no driver installed the call comes back untouched.
+void serveMultiplex(RealModeRegisters* regs) {
+  if (low16(regs->eax) != kDisplayGetActive) return;
+  dosshim::CodePageAnswers answers = currentAnswers();
+  if (!answers.driverInstalled) return;
+  setLow16(regs->ebx, answers.driverCodePage);
+  regs->flags &= static_cast<uint16_t>(~kCarryFlag);
+}
+
+bool inTransferBuffer(uint32_t linear, size_t n) {
+  return linear >= kTransferAddress && n <= kTransferSize && linear - kTransferAddress <= kTransferSize - n;
+}
+
+}  // namespace
+
+// Serves one real-mode interrupt; the caller's registers are changed only
+// when the call was carried out.
+int dpmiSimulateRealModeInterrupt(int vector, RealModeRegisters* regs) {
+  if (regs == nullptr || vector < 0 || vector > 0xFF) return -1;
+  received.push_back({vector, *regs});
+  if (received.size() > kKeptInterrupts) received.pop_front();
+  RealModeRegisters work = *regs;
+  if (vector == 0x21) {
+    if (!serveDos(&work)) return -1;
+  } else if (vector == 0x2F) {
+    serveMultiplex(&work);
+  }
+  *regs = work;
+  return 0;
+}
+
+uint32_t transferBufferAddress() { return kTransferAddress; }
+
+uint32_t transferBufferSize() { return kTransferSize; }
+
+// Reads conventional memory; only the transfer buffer is mapped.
+bool conventionalMemoryGet(uint32_t linear, void* out, size_t n) {
+  if (out == nullptr || !inTransferBuffer(linear, n)) return false;
+  std::memcpy(out, transferBuffer + (linear - kTransferAddress), n);
+  return true;
+}
+
+// Writes conventional memory; only the transfer buffer is mapped.
+bool conventionalMemoryPut(uint32_t linear, const void* in, size_t n) {
+  if (in == nullptr || !inTransferBuffer(linear, n)) return false;
+  std::memcpy(transferBuffer + (linear - kTransferAddress), in, n);
+  return true;
+}
+
+namespace dosshim {
+
+void scriptCodePageAnswers(const CodePageAnswers& answers) {
+  script = answers;
+  scripted = true;
+}
+
+void answerCodePageFromLocale() { scripted = false; }
+
+// Known codesets by name; "CPnnn" and "IBMnnn" name code page nnn.
+uint16_t codePageOfCodeset(const char* codeset) {
+  if (codeset == nullptr) return 0;
+  static const struct {
+    const char* name;
+    uint16_t page;
+  } known[] = {{"UTF-8", 65001},     {"ANSI_X3.4-1968", 437}, {"ISO-8859-1", 8591},
+               {"ISO-8859-2", 8592}, {"ISO8859-1", 8591},     {"ISO8859-2", 8592}};
+  for (const auto& k : known) {
+    if (strcasecmp(codeset, k.name) == 0) return k.page;
+  }
+  const char* digits = nullptr;
+  if (strncasecmp(codeset, "CP", 2) == 0) digits = codeset + 2;
+  if (strncasecmp(codeset, "IBM", 3) == 0) digits = codeset + 3;
+  if (digits == nullptr || *digits < '1' || *digits > '9') return 0;
+  char* end = nullptr;
+  unsigned long page = std::strtoul(digits, &end, 10);
+  if (*end != '\0' || page > 0xFFFF) return 0;
+  return static_cast<uint16_t>(page);
+}
+
+std::vector<ReceivedInterrupt> receivedInterrupts() { return {received.begin(), received.end()}; }
+
+void forgetReceivedInterrupts() { received.clear(); }
+
+}  // namespace dosshim
