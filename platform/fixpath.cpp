@@ -1,16 +1,23 @@
-// The normal form of paths in the DOS editions: forward slashes only, a
-// lower-case drive letter, no empty or "." components, no trailing
-// separator. DOS has no server paths, so any run of leading separators
-// becomes one '/'. Tree files, matching and the go-scripts compare paths in
-// this form.
+// The normal form of paths: forward slashes only, a lower-case drive letter,
+// no empty or "." components, no trailing separator. The Windows editions keep
+// a leading "//" for server paths; DOS has none, so there any run of leading
+// separators becomes one '/'. Tree files, matching and the go-scripts all
+// compare paths in this form.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
+#include "containers/i18n.h"
 #include "platform/platform.h"
 
 namespace {
+
+#if defined(VOK_BYTE_TEXT)
+constexpr bool kServerPaths = false;
+#else
+constexpr bool kServerPaths = true;
+#endif
 
 // The result of a fix-up as it grows: characters past the buffer's room are
 // dropped, but the decisions about separators look at the whole result, so a
@@ -66,7 +73,7 @@ void vok_fixpath(char* path, unsigned size) {
   if (path == nullptr || size == 0) return;
   std::unique_ptr<char, FreeDeleter> work(static_cast<char*>(std::malloc(size)));
   if (!work) {
-    std::fputs("Vok: malloc error in vok_fixpath()\n", stderr);
+    std::fprintf(stderr, "%s", _("Vok: malloc error in vok_fixpath()\n"));
     return;
   }
   // A text that is not terminated inside its buffer is read no further than
@@ -87,8 +94,11 @@ void vok_fixpath(char* path, unsigned size) {
   if (p + 1 < end && *p == '.' && isSeparator(p[1])) {
     out.put("./");
     p += 2;
+  } else if (kServerPaths && p + 1 < end && isSeparator(p[0]) && isSeparator(p[1])) {
+    out.put("//");
+    p += 2;
   } else if (p < end && isSeparator(*p)) {
-    out.put('/');  // the separators after it go with the components below
+    out.put('/');
     p += 1;
   }
 
