@@ -24,105 +24,8 @@
 
 namespace {
 
-constexpr int kSearchMask = 0x77;
-constexpr unsigned kDirectoryBits = 0x4010;
-
-// Shared by all levels of an erase (a level's frame stays small however
-// deep the tree goes); each is used before the level descends.
-findRecord eraseFind;
-char eraseTaken[DD_MAXPATH];
-char eraseLayerName[DD_MAXPATH];
-bool eraseLost = false;  // a level could not get back to its parent: stop
-
-// How a sub-directory's erase ended, which decides whether it is removed.
-enum class Erased { kDone, kNotEntered, kLeftAlone };
-
 void reportWriteFailure(const char* path, int err) {
   std::fprintf(stderr, _("Vok: error: Unable to write file %s: %s\n"), path, std::strerror(err));
-}
-
-void reportFileNotRemoved(const char* name, int err) {
-  std::fprintf(stderr, _("Vok: error: Unable to remove file %s: %s\n"), name, std::strerror(err));
-}
-
-// Deletes one file of the current directory, named as the search gave it.
-void removeFileNamed(const char* name) {
-  char layerName[DD_MAXPATH];
-  if (!vok::layerNameOf(name, layerName)) {
-    reportFileNotRemoved(name, EINVAL);
-    return;
-  }
-#if defined(VOK_BYTE_TEXT)
-  if (std::remove(layerName) != 0) reportFileNotRemoved(name, errno);
-#else
-  char16_t wide[DD_MAXPATH];
-  if (utf8ToUtf16(wide, layerName, DD_MAXPATH) < 0) {
-    reportFileNotRemoved(name, EILSEQ);
-    return;
-  }
-  if (_wremove(wide) != 0) reportFileNotRemoved(name, errno);
-#endif
-}
-
-// The current directory as read back; false after the platform's report.
-bool readCurrentDir(std::string* out) {
-  char buffer[DD_MAXPATH];
-  if (currentDirReported(buffer, DD_MAXPATH) == nullptr) return false;
-  out->assign(buffer);
-  return true;
-}
-
-// Back to a directory by its full path; when that fails the erase stops.
-void returnTo(const std::string& dir) {
-  if (changeDirReported(dir.c_str(), 0) != 0) eraseLost = true;
-}
-
-Erased eraseSubdirectory(const std::string& here, const std::string& name);
-
-// Deletes every file of the current directory (here) and every
-// sub-directory with all it holds. The search ends before anything is
-// entered; sub-directories go in search order.
-void eraseEntriesHere(const std::string& here) {
-  nameQueue subdirs;
-  if (findFirstEntry(kFindAllPattern, &eraseFind, kSearchMask) == 0) {
-    do {
-      if ((eraseFind.attrib & kDirectoryBits) != 0) {
-        if (!isDotName(eraseFind.name)) nameQueuePut(&subdirs, eraseFind.name);
-      } else {
-        removeFileNamed(eraseFind.name);
-      }
-    } while (findNextEntry(&eraseFind) == 0);
-  }
-  while (!eraseLost && nameQueueTake(&subdirs, eraseTaken)) {
-    std::string name = eraseTaken;
-    if (!vok::layerNameOf(name.c_str(), eraseLayerName)) {
-      reportFileNotRemoved(name.c_str(), EINVAL);
-      continue;
-    }
-    if (eraseSubdirectory(here, name) == Erased::kLeftAlone || eraseLost) continue;
-    vok::layerNameOf(name.c_str(), eraseLayerName);
-    removeDirReported(eraseLayerName, 0);
-  }
-}
-
-// Erases what the sub-directory name of here holds and comes back to here.
-Erased eraseSubdirectory(const std::string& here, const std::string& name) {
-  vok::layerNameOf(name.c_str(), eraseLayerName);
-  if (changeDirReported(eraseLayerName, 0) != 0) return Erased::kNotEntered;
-  std::string inside;
-  if (!readCurrentDir(&inside)) {
-    returnTo(here);
-    return Erased::kLeftAlone;
-  }
-  if (!vok::isChildPath(inside.c_str(), here.c_str(), here.size(), name.c_str())) {
-    consolePrintf(_("Vok: error: %s is not the directory it was when it was listed; it is left alone.\n"),
-                  name.c_str());
-    returnTo(here);
-    return Erased::kLeftAlone;
-  }
-  eraseEntriesHere(inside);
-  if (!eraseLost) returnTo(here);
-  return Erased::kDone;
 }
 
 // Reads the answer to the y/n question: its first character, '\n' for an
@@ -215,11 +118,8 @@ int createDirAndRecord(char* directory, const char* treeFilePath, int* homeFlag)
   int driveFlag = 0;
   char driveText[3] = "";
   enterDriveOf(directory, &driveFlag, driveText, homeFlag);
-#if defined(VOK_BYTE_TEXT) && !defined(VOK_EDITION_DOS16)
-  if (makeDirReported(directory, 0x1FF, 0) != 0) return 1;  // the 32-bit DOS form takes the mode
-#else
+  // In the 32-bit DOS editions this form makes the directory with mode 0777.
   if (makeDirReported(directory, 0) != 0) return 1;
-#endif
   appendDirToFile(directory, treeFilePath, homeFlag);
   return 0;
 }
@@ -271,6 +171,112 @@ void removeDirAndRecord(char* directory, const char* treeFilePath, int recursive
     dropPathFromListFile(treeFilePath, directory);
 }
 
+// The 32-bit DOS editions erase with DOS find-first and find-next in a walk
+// of their own (the DOS platform layer's eraseDirContents); every other
+// edition erases with the find record here.
+#if !defined(VOK_EDITION_DOS32) && !defined(VOK_EDITION_DOS32_BASH)
+
+namespace {
+
+constexpr int kSearchMask = 0x77;
+constexpr unsigned kDirectoryBits = 0x4010;
+
+// Shared by all levels of an erase (a level's frame stays small however
+// deep the tree goes); each is used before the level descends.
+findRecord eraseFind;
+char eraseTaken[DD_MAXPATH];
+char eraseLayerName[DD_MAXPATH];
+bool eraseLost = false;  // a level could not get back to its parent: stop
+
+// How a sub-directory's erase ended, which decides whether it is removed.
+enum class Erased { kDone, kNotEntered, kLeftAlone };
+
+void reportFileNotRemoved(const char* name, int err) {
+  std::fprintf(stderr, _("Vok: error: Unable to remove file %s: %s\n"), name, std::strerror(err));
+}
+
+// Deletes one file of the current directory, named as the search gave it.
+void removeFileNamed(const char* name) {
+  char layerName[DD_MAXPATH];
+  if (!vok::layerNameOf(name, layerName)) {
+    reportFileNotRemoved(name, EINVAL);
+    return;
+  }
+#if defined(VOK_BYTE_TEXT)
+  if (std::remove(layerName) != 0) reportFileNotRemoved(name, errno);
+#else
+  char16_t wide[DD_MAXPATH];
+  if (utf8ToUtf16(wide, layerName, DD_MAXPATH) < 0) {
+    reportFileNotRemoved(name, EILSEQ);
+    return;
+  }
+  if (_wremove(wide) != 0) reportFileNotRemoved(name, errno);
+#endif
+}
+
+// The current directory as read back; false after the platform's report.
+bool readCurrentDir(std::string* out) {
+  char buffer[DD_MAXPATH];
+  if (currentDirReported(buffer, DD_MAXPATH) == nullptr) return false;
+  out->assign(buffer);
+  return true;
+}
+
+// Back to a directory by its full path; when that fails the erase stops.
+void returnTo(const std::string& dir) {
+  if (changeDirReported(dir.c_str(), 0) != 0) eraseLost = true;
+}
+
+Erased eraseSubdirectory(const std::string& here, const std::string& name);
+
+// Deletes every file of the current directory (here) and every
+// sub-directory with all it holds. The search ends before anything is
+// entered; sub-directories go in search order.
+void eraseEntriesHere(const std::string& here) {
+  nameQueue subdirs;
+  if (findFirstEntry(kFindAllPattern, &eraseFind, kSearchMask) == 0) {
+    do {
+      if ((eraseFind.attrib & kDirectoryBits) != 0) {
+        if (!isDotName(eraseFind.name)) nameQueuePut(&subdirs, eraseFind.name);
+      } else {
+        removeFileNamed(eraseFind.name);
+      }
+    } while (findNextEntry(&eraseFind) == 0);
+  }
+  while (!eraseLost && nameQueueTake(&subdirs, eraseTaken)) {
+    std::string name = eraseTaken;
+    if (!vok::layerNameOf(name.c_str(), eraseLayerName)) {
+      reportFileNotRemoved(name.c_str(), EINVAL);
+      continue;
+    }
+    if (eraseSubdirectory(here, name) == Erased::kLeftAlone || eraseLost) continue;
+    vok::layerNameOf(name.c_str(), eraseLayerName);
+    removeDirReported(eraseLayerName, 0);
+  }
+}
+
+// Erases what the sub-directory name of here holds and comes back to here.
+Erased eraseSubdirectory(const std::string& here, const std::string& name) {
+  vok::layerNameOf(name.c_str(), eraseLayerName);
+  if (changeDirReported(eraseLayerName, 0) != 0) return Erased::kNotEntered;
+  std::string inside;
+  if (!readCurrentDir(&inside)) {
+    returnTo(here);
+    return Erased::kLeftAlone;
+  }
+  if (!vok::isChildPath(inside.c_str(), here.c_str(), here.size(), name.c_str())) {
+    consolePrintf(_("Vok: error: %s is not the directory it was when it was listed; it is left alone.\n"),
+                  name.c_str());
+    returnTo(here);
+    return Erased::kLeftAlone;
+  }
+  eraseEntriesHere(inside);
+  if (!eraseLost) returnTo(here);
+  return Erased::kDone;
+}
+
+}  // namespace
+
 // Deletes everything inside directory, leaving the current directory in its
 // parent when it could be entered.
 int eraseDirContents(const char* directory) {
@@ -289,3 +295,5 @@ int eraseDirContents(const char* directory) {
   }
   return changeDirReported("..", 0);
 }
+
+#endif

@@ -14,6 +14,10 @@
 // which gives each entry's type without examining it, wherever that yields
 // exactly the names, types and order of the directory search; a directory
 // holding a name the search might treat otherwise is read by the search.
+//
+// The 32-bit DOS editions take the walk from their platform layer; the tree
+// file set-up around it is the same in every edition, but for the mark: the
+// byte-text editions begin a new tree file with its first line.
 #include "database/scan.h"
 
 #include <dirent.h>
@@ -35,147 +39,14 @@
 #include "database/treefile.h"
 #include "platform/filesys.h"
 #include "platform/platform.h"
+#if defined(VOK_UNICODE)
 #include "platform/shares.h"
+#endif
 
 namespace {
 
-constexpr int kSearchMask = 0x77;
-constexpr unsigned kDirectoryBits = 0x4010;  // find attribute directory bit, stat directory type
 constexpr char kFallbackName[] = "/treedata.vok";
 constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
-
-// State of the one walk that runs at a time; all levels share it.
-char walkPath[DD_MAXPATH];   // the current directory of the level being written
-char walkName[DD_MAXPATH];   // the sub-directory a level is about to enter
-char walkEnter[DD_MAXPATH];  // that name as handed to the file-system layer
-findRecord walkFind;
-std::string walkHere;  // the current directory, as read back, of the deepest level
-int walkDepth = 0;
-bool walkLost = false;  // a level could not get back to its parent: stop the walk
-
-// Counts the levels of a walk; the outermost level's end clears a lost walk.
-struct WalkLevel {
-  WalkLevel() { ++walkDepth; }
-  ~WalkLevel() {
-    if (--walkDepth == 0) walkLost = false;
-  }
-  WalkLevel(const WalkLevel&) = delete;
-  WalkLevel& operator=(const WalkLevel&) = delete;
-};
-
-// Goes back to the parent by its full path after a level that cannot climb
-// with ".."; when even that fails the rest of the walk is given up.
-void returnToParent(size_t parentLength) {
-  walkHere.resize(parentLength);
-  if (changeDirReported(walkHere.c_str(), 1) != 0) walkLost = true;
-}
-
-// Writes one tree-file line: the path without its first offset bytes.
-void writeTreeLine(const char* path, unsigned offset, FILE* treeFile) {
-  size_t length = std::strlen(path);
-  if (length > offset) std::fwrite(path + offset, 1, length - offset, treeFile);
-  std::putc('\n', treeFile);
-}
-
-// The directory search used for every directory, not only where the
-// host's own listing could stand in for it (tests compare the two).
-bool referencePath = false;
-
-// Reads the whole current directory through the directory search and queues
-// its sub-directories in search order; the search is over before any of them
-// is entered.
-void searchSubdirectories(nameQueue* subdirs) {
-  if (findFirstEntry(kFindAllPattern, &walkFind, kSearchMask) != 0) return;
-  do {
-    if ((walkFind.attrib & kDirectoryBits) != 0 && !isDotName(walkFind.name))
-      nameQueuePut(subdirs, walkFind.name);
-  } while (findNextEntry(&walkFind) == 0);
-}
-
-#if defined(__unix__) && !defined(VOK_BYTE_TEXT)
-// Length of the well-formed UTF-8 sequence at s, 0 when there is none.
-int utf8Length(const unsigned char* s) {
-  unsigned char b = s[0];
-  if (b < 0x80) return 1;
-  int need;
-  unsigned char lo = 0x80, hi = 0xBF;  // bounds of the second byte
-  if (b >= 0xC2 && b <= 0xDF) {
-    need = 1;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    need = 2;
-    if (b == 0xE0) lo = 0xA0;
-    if (b == 0xED) hi = 0x9F;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    need = 3;
-    if (b == 0xF0) lo = 0x90;
-    if (b == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
-  }
-  if (s[1] < lo || s[1] > hi) return 0;
-  for (int i = 2; i <= need; ++i)
-    if (s[i] < 0x80 || s[i] > 0xBF) return 0;
-  return need + 1;
-}
-
-// True for a name that the directory search reports unchanged and
-// classifies by the entry itself: well-formed UTF-8 that fits the search's
-// 260 units, no backslash, no drive-like prefix. Any other name may be
-// treated otherwise by the search, which then lists that directory.
-bool searchTakesAsItIs(const char* name) {
-  if (((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z')) && name[1] == ':')
-    return false;
-  int units = 0;
-  for (auto s = reinterpret_cast<const unsigned char*>(name); *s != 0;) {
-    if (*s == '\\') return false;
-    int n = utf8Length(s);
-    if (n == 0) return false;
-    units += n == 4 ? 2 : 1;
-    s += n;
-  }
-  return units < 260;
-}
-
-struct DirCloser {
-  void operator()(DIR* d) const { closedir(d); }
-};
-
-// Queues the sub-directories of the current directory from the host's own
-// listing, which tells each entry's type without examining it; the same
-// names in the same order as the directory search, links excluded. false
-// (nothing queued) when a name needs the search or the listing failed.
-bool listSubdirectories(nameQueue* subdirs) {
-  std::unique_ptr<DIR, DirCloser> dir(opendir("."));
-  if (!dir) return false;
-  nameQueue found;
-  errno = 0;
-  while (dirent* entry = readdir(dir.get())) {
-    const char* name = entry->d_name;
-    if (isDotName(name)) continue;
-    if (!searchTakesAsItIs(name)) return false;
-    bool isDir = entry->d_type == DT_DIR;
-    if (entry->d_type == DT_UNKNOWN) {
-      struct stat st;
-      isDir = fstatat(dirfd(dir.get()), name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
-    }
-    if (isDir) nameQueuePut(&found, name);
-    errno = 0;
-  }
-  if (errno != 0) return false;
-  subdirs->head = found.head;
-  subdirs->tail = found.tail;
-  found.head = nullptr;
-  return true;
-}
-#else
-bool listSubdirectories(nameQueue*) { return false; }
-#endif
-
-// Queues the sub-directories of the current directory in search order.
-void queueSubdirectories(nameQueue* subdirs) {
-  if (!referencePath && listSubdirectories(subdirs)) return;
-  searchSubdirectories(subdirs);
-}
 
 // Opens the fallback tree file in a directory other users may write to: a
 // link planted at the name is not followed, and a file that is not a regular
@@ -351,10 +222,6 @@ int isDotName(const char* name) {
 
 namespace vok {
 
-namespace scan {
-void setReferencePath(bool on) { referencePath = on; }
-}  // namespace scan
-
 // The text to hand to the file-system layer for an entry found in the
 // current directory: the name itself, or "./name" when the name would be
 // read as a drive prefix. false when the layer cannot name it (a separator
@@ -383,6 +250,223 @@ bool isChildPath(const char* here, const char* parent, size_t parentLength, cons
   return std::strcmp(rest, name) == 0;
 }
 
+}  // namespace vok
+
+// Scans the tree below root into the tree file and puts the current
+// directory back.
+void buildTreeFile(char* root, char* treeFilePath, int relative, int append, int* homeFlag,
+                   nameset excludeList) {
+  if (root == nullptr || treeFilePath == nullptr) return;
+  unsigned offset = 0;
+  vok_fixpath(root, DD_MAXPATH);
+  vok_fixpath(treeFilePath, DD_MAXPATH);
+  char savedDir[DD_MAXPATH];
+  // Without it the walk could not put the current directory back.
+  if (currentDirReported(savedDir, DD_MAXPATH) == nullptr) return;
+  if (isDirectory(root, 0) != 0) {
+    consolePrintf(_("Vok: %s is not a directory.\n"), root);
+    return;
+  }
+  consolePrintf(_("Vok: Please wait. Scanning disk. Building treedata-file %s from %s\n"), treeFilePath,
+                root);
+  int driveFlag = 0;
+  char driveText[3] = "";
+  enterDriveOf(root, &driveFlag, driveText, homeFlag);
+  if (relative) offset = relativeOffset(root, savedDir, homeFlag);
+
+  TreeFileWriter writer;
+  if (!writer.open(treeFilePath, append, savedDir)) {
+    FILE* fallback = openTempTreeFile(treeFilePath);
+    if (fallback == nullptr) {
+      std::fprintf(
+          stderr, "%s",
+          _("Vok: error: Write access to tree-file denied.\nVok: Set TEMP environment variable if this "
+            "is a read-only disk.\n"));
+      return;
+    }
+    writer.adopt(fallback);
+  }
+  if (!append && !vok::edition::byteText) std::fputs(kUtf8Mark, writer.stream());
+  finddirs(root, &offset, writer.stream(), homeFlag, excludeList, 0);
+  changeDirReported(savedDir, 0);
+  writer.finish();
+}
+
+#if defined(VOK_UNICODE)
+// Scans every share of a server, one after the other, into the tree file.
+void buildTreeFileFromShares(char* server, char* treeFilePath, int appendBase, int* homeFlag,
+                             nameset excludeList) {
+  nameset shares = namesetNew();
+  scanServerShares(server, shares);
+  for (unsigned i = 0; i < namesetCount(shares); ++i) {
+    text share = namesetAt(i, shares);
+    if (share == nullptr) continue;
+    char root[DD_MAXPATH];
+    size_t length = std::strlen(share);
+    if (length >= sizeof root) continue;  // no path of the program is that long
+    std::memcpy(root, share, length + 1);
+    buildTreeFile(root, treeFilePath, 0, appendBase + static_cast<int>(i), homeFlag, excludeList);
+  }
+  namesetRelease(shares, 1);
+}
+#else
+// The DOS editions know no servers: a root of two slashes and a name is a
+// directory like any other.
+void buildTreeFileFromShares(char* server, char* treeFilePath, int appendBase, int* homeFlag,
+                             nameset excludeList) {
+  buildTreeFile(server, treeFilePath, 0, appendBase, homeFlag, excludeList);
+}
+#endif
+
+// The 32-bit DOS editions read directories with DOS find-first and find-next
+// in disk walks of their own (the DOS platform layer's finddirs and
+// eraseDirContents); every other edition walks with the find record here.
+#if !defined(VOK_EDITION_DOS32) && !defined(VOK_EDITION_DOS32_BASH)
+
+namespace {
+
+constexpr int kSearchMask = 0x77;
+constexpr unsigned kDirectoryBits = 0x4010;  // find attribute directory bit, stat directory type
+
+// State of the one walk that runs at a time; all levels share it.
+char walkPath[DD_MAXPATH];   // the current directory of the level being written
+char walkName[DD_MAXPATH];   // the sub-directory a level is about to enter
+char walkEnter[DD_MAXPATH];  // that name as handed to the file-system layer
+findRecord walkFind;
+std::string walkHere;  // the current directory, as read back, of the deepest level
+int walkDepth = 0;
+bool walkLost = false;  // a level could not get back to its parent: stop the walk
+
+// Counts the levels of a walk; the outermost level's end clears a lost walk.
+struct WalkLevel {
+  WalkLevel() { ++walkDepth; }
+  ~WalkLevel() {
+    if (--walkDepth == 0) walkLost = false;
+  }
+  WalkLevel(const WalkLevel&) = delete;
+  WalkLevel& operator=(const WalkLevel&) = delete;
+};
+
+// Goes back to the parent by its full path after a level that cannot climb
+// with ".."; when even that fails the rest of the walk is given up.
+void returnToParent(size_t parentLength) {
+  walkHere.resize(parentLength);
+  if (changeDirReported(walkHere.c_str(), 1) != 0) walkLost = true;
+}
+
+// Writes one tree-file line: the path without its first offset bytes.
+void writeTreeLine(const char* path, unsigned offset, FILE* treeFile) {
+  size_t length = std::strlen(path);
+  if (length > offset) std::fwrite(path + offset, 1, length - offset, treeFile);
+  std::putc('\n', treeFile);
+}
+
+// The directory search used for every directory, not only where the
+// host's own listing could stand in for it (tests compare the two).
+bool referencePath = false;
+
+// Reads the whole current directory through the directory search and queues
+// its sub-directories in search order; the search is over before any of them
+// is entered.
+void searchSubdirectories(nameQueue* subdirs) {
+  if (findFirstEntry(kFindAllPattern, &walkFind, kSearchMask) != 0) return;
+  do {
+    if ((walkFind.attrib & kDirectoryBits) != 0 && !isDotName(walkFind.name))
+      nameQueuePut(subdirs, walkFind.name);
+  } while (findNextEntry(&walkFind) == 0);
+}
+
+#if defined(__unix__) && !defined(VOK_BYTE_TEXT)
+// Length of the well-formed UTF-8 sequence at s, 0 when there is none.
+int utf8Length(const unsigned char* s) {
+  unsigned char b = s[0];
+  if (b < 0x80) return 1;
+  int need;
+  unsigned char lo = 0x80, hi = 0xBF;  // bounds of the second byte
+  if (b >= 0xC2 && b <= 0xDF) {
+    need = 1;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    need = 2;
+    if (b == 0xE0) lo = 0xA0;
+    if (b == 0xED) hi = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    need = 3;
+    if (b == 0xF0) lo = 0x90;
+    if (b == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  if (s[1] < lo || s[1] > hi) return 0;
+  for (int i = 2; i <= need; ++i)
+    if (s[i] < 0x80 || s[i] > 0xBF) return 0;
+  return need + 1;
+}
+
+// True for a name that the directory search reports unchanged and
+// classifies by the entry itself: well-formed UTF-8 that fits the search's
+// 260 units, no backslash, no drive-like prefix. Any other name may be
+// treated otherwise by the search, which then lists that directory.
+bool searchTakesAsItIs(const char* name) {
+  if (((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z')) && name[1] == ':')
+    return false;
+  int units = 0;
+  for (auto s = reinterpret_cast<const unsigned char*>(name); *s != 0;) {
+    if (*s == '\\') return false;
+    int n = utf8Length(s);
+    if (n == 0) return false;
+    units += n == 4 ? 2 : 1;
+    s += n;
+  }
+  return units < 260;
+}
+
+struct DirCloser {
+  void operator()(DIR* d) const { closedir(d); }
+};
+
+// Queues the sub-directories of the current directory from the host's own
+// listing, which tells each entry's type without examining it; the same
+// names in the same order as the directory search, links excluded. false
+// (nothing queued) when a name needs the search or the listing failed.
+bool listSubdirectories(nameQueue* subdirs) {
+  std::unique_ptr<DIR, DirCloser> dir(opendir("."));
+  if (!dir) return false;
+  nameQueue found;
+  errno = 0;
+  while (dirent* entry = readdir(dir.get())) {
+    const char* name = entry->d_name;
+    if (isDotName(name)) continue;
+    if (!searchTakesAsItIs(name)) return false;
+    bool isDir = entry->d_type == DT_DIR;
+    if (entry->d_type == DT_UNKNOWN) {
+      struct stat st;
+      isDir = fstatat(dirfd(dir.get()), name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+    }
+    if (isDir) nameQueuePut(&found, name);
+    errno = 0;
+  }
+  if (errno != 0) return false;
+  subdirs->head = found.head;
+  subdirs->tail = found.tail;
+  found.head = nullptr;
+  return true;
+}
+#else
+bool listSubdirectories(nameQueue*) { return false; }
+#endif
+
+// Queues the sub-directories of the current directory in search order.
+void queueSubdirectories(nameQueue* subdirs) {
+  if (!referencePath && listSubdirectories(subdirs)) return;
+  searchSubdirectories(subdirs);
+}
+
+}  // namespace
+
+namespace vok {
+namespace scan {
+void setReferencePath(bool on) { referencePath = on; }
+}  // namespace scan
 }  // namespace vok
 
 // Writes the lines of directory and of everything below it that is not
@@ -433,59 +517,4 @@ void finddirs(const char* directory, unsigned* offset, FILE* treeFile, int* home
   if (!walkLost) changeDirReported("..", quiet);
 }
 
-// Scans the tree below root into the tree file and puts the current
-// directory back.
-void buildTreeFile(char* root, char* treeFilePath, int relative, int append, int* homeFlag,
-                   nameset excludeList) {
-  if (root == nullptr || treeFilePath == nullptr) return;
-  unsigned offset = 0;
-  vok_fixpath(root, DD_MAXPATH);
-  vok_fixpath(treeFilePath, DD_MAXPATH);
-  char savedDir[DD_MAXPATH];
-  // Without it the walk could not put the current directory back.
-  if (currentDirReported(savedDir, DD_MAXPATH) == nullptr) return;
-  if (isDirectory(root, 0) != 0) {
-    consolePrintf(_("Vok: %s is not a directory.\n"), root);
-    return;
-  }
-  consolePrintf(_("Vok: Please wait. Scanning disk. Building treedata-file %s from %s\n"), treeFilePath,
-                root);
-  int driveFlag = 0;
-  char driveText[3] = "";
-  enterDriveOf(root, &driveFlag, driveText, homeFlag);
-  if (relative) offset = relativeOffset(root, savedDir, homeFlag);
-
-  TreeFileWriter writer;
-  if (!writer.open(treeFilePath, append, savedDir)) {
-    FILE* fallback = openTempTreeFile(treeFilePath);
-    if (fallback == nullptr) {
-      std::fprintf(
-          stderr, "%s",
-          _("Vok: error: Write access to tree-file denied.\nVok: Set TEMP environment variable if this "
-            "is a read-only disk.\n"));
-      return;
-    }
-    writer.adopt(fallback);
-  }
-  if (!append && !vok::edition::byteText) std::fputs(kUtf8Mark, writer.stream());
-  finddirs(root, &offset, writer.stream(), homeFlag, excludeList, 0);
-  changeDirReported(savedDir, 0);
-  writer.finish();
-}
-
-// Scans every share of a server, one after the other, into the tree file.
-void buildTreeFileFromShares(char* server, char* treeFilePath, int appendBase, int* homeFlag,
-                             nameset excludeList) {
-  nameset shares = namesetNew();
-  scanServerShares(server, shares);
-  for (unsigned i = 0; i < namesetCount(shares); ++i) {
-    text share = namesetAt(i, shares);
-    if (share == nullptr) continue;
-    char root[DD_MAXPATH];
-    size_t length = std::strlen(share);
-    if (length >= sizeof root) continue;  // no path of the program is that long
-    std::memcpy(root, share, length + 1);
-    buildTreeFile(root, treeFilePath, 0, appendBase + static_cast<int>(i), homeFlag, excludeList);
-  }
-  namesetRelease(shares, 1);
-}
+#endif

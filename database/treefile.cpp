@@ -154,36 +154,30 @@ class CaselessIndex {
   size_t used_ = 0;
 };
 
-// One pattern of a look-up, ready to be matched against many texts.
+#if defined(VOK_UNICODE)
+// One pattern of a look-up, ready to be matched against many texts: its NFKC
+// form is made once, so that ASCII lines skip the matcher's conversions.
 class LinePattern {
  public:
   LinePattern(const char* pattern, int ignoreCase, int ignoreDiacritics)
       : pattern_(pattern), ignoreCase_(ignoreCase), ignoreDiacritics_(ignoreDiacritics) {
-#if defined(VOK_UNICODE)
     prepare();
-#endif
   }
 
   // False when a text whose first two bytes are c0 and c1 (0 past its end)
   // cannot match; true when it may.
   bool mayMatch(unsigned char c0, unsigned char c1) const {
-#if defined(VOK_UNICODE)
     // NFKC keeps an ASCII character that an ASCII character (or the end)
     // follows in its place, and nothing can come before it; so when the
     // pattern begins with an ordinary character, that pair alone decides
     // whether the first comparison of the grammar can succeed.
     if (literalStart_ && c0 < 0x80 && c1 < 0x80) return firstOk_[c0];
-#else
-    (void)c0;
-    (void)c1;
-#endif
     return true;
   }
 
   // matchTreeLine(text, pattern, ...) == 1.
   bool matches(const char* text) const {
     if (referencePath) return matchTreeLine(text, pattern_, ignoreCase_, ignoreDiacritics_) == 1;
-#if defined(VOK_UNICODE)
     if (normalised_) {
       unsigned char c0 = static_cast<unsigned char>(text[0]);
       if (!mayMatch(c0, c0 ? static_cast<unsigned char>(text[1]) : 0)) return false;
@@ -191,12 +185,10 @@ class LinePattern {
       if (widenAscii(text, wide))
         return wildcardMatchWideCore(normalised_.get(), wide, ignoreCase_, table_) == 1;
     }
-#endif
     return matchTreeLine(text, pattern_, ignoreCase_, ignoreDiacritics_) == 1;
   }
 
  private:
-#if defined(VOK_UNICODE)
   struct FreeUnits {
     void operator()(char16_t* p) const { free(p); }
   };
@@ -244,11 +236,32 @@ class LinePattern {
   const uint16_t* table_ = nullptr;
   bool literalStart_ = false;
   bool firstOk_[128] = {};
-#endif
   const char* pattern_;
   int ignoreCase_;
   int ignoreDiacritics_;
 };
+#else
+// One pattern of a look-up. Byte lines are matched as they stand, by the
+// code-page folding matcher, which needs nothing made beforehand.
+class LinePattern {
+ public:
+  LinePattern(const char* pattern, int ignoreCase, int ignoreDiacritics)
+      : pattern_(pattern), ignoreCase_(ignoreCase), ignoreDiacritics_(ignoreDiacritics) {}
+
+  // Any line may match; the matcher decides.
+  bool mayMatch(unsigned char, unsigned char) const { return true; }
+
+  // matchTreeLine(text, pattern, ...) == 1.
+  bool matches(const char* text) const {
+    return matchTreeLine(text, pattern_, ignoreCase_, ignoreDiacritics_) == 1;
+  }
+
+ private:
+  const char* pattern_;
+  int ignoreCase_;
+  int ignoreDiacritics_;
+};
+#endif
 
 // The three patterns a look-up derives from the user's pattern.
 struct DerivedPatterns {
@@ -465,6 +478,7 @@ void searchByteLines(FILE* stream, TreeFileSearch& search) {
   }
 }
 
+#if defined(VOK_UNICODE)
 // Every line of a UTF-16 tree file, converted to UTF-8.
 void searchUtf16Lines(FILE* stream, bool bigEndian, TreeFileSearch& search) {
   char16_t units[DD_MAXPATH];
@@ -481,6 +495,20 @@ void searchUtf16Lines(FILE* stream, bool bigEndian, TreeFileSearch& search) {
     search.consider(line);
   }
 }
+
+// Every line of a tree file, by the encoding its mark names.
+void searchTreeLines(FILE* stream, int code, TreeFileSearch& search) {
+  if (code == kEncodingUtf16Le || code == kEncodingUtf16Be) {
+    searchUtf16Lines(stream, code == kEncodingUtf16Be, search);
+  } else {
+    searchByteLines(stream, search);
+  }
+}
+#else
+// Every line of a tree file as bytes, whatever mark it began with: a UTF-16
+// line ends, as a text, at its first zero byte.
+void searchTreeLines(FILE* stream, int, TreeFileSearch& search) { searchByteLines(stream, search); }
+#endif
 
 // Splits a ;-separated value into the list; with stars, each item stands
 // between two stars.
@@ -566,11 +594,7 @@ void matchTreeFile(const char* pattern, const char* treefile, int ignoreCase, na
   }
   TreeFileSearch search(derived, treefile, ignoreCase, perfect, wild, banned, filters, relative,
                         ignoreDiacritics);
-  if (!vok::edition::byteText && (code == kEncodingUtf16Le || code == kEncodingUtf16Be)) {
-    searchUtf16Lines(stream.get(), code == kEncodingUtf16Be, search);
-  } else {
-    searchByteLines(stream.get(), search);
-  }
+  searchTreeLines(stream.get(), code, search);
 }
 
 // Adds the paths of the alias lines whose alias is the pattern.

@@ -5,14 +5,14 @@
 // matcher of the Unicode editions, runs for every line of a tree file, so it
 // takes two shortcuts that give the same results: when text and pattern are
 // both ASCII it runs the wide instance directly on the bytes, and it does not
-// hand the library a text that is already in NFKC.
+// hand the library a text that is already in NFKC. The byte-text editions
+// have no wide matcher: the folded byte matcher is their tree-file matcher.
 #include "database/wildcard.h"
 
 #include <cctype>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
-#include <cwctype>
 
 #include "database/foldtables.h"
 #include "editions/edition.h"
@@ -20,6 +20,8 @@
 
 #if defined(VOK_UNICODE)
 #include <uninorm.h>
+
+#include <cwctype>
 #endif
 
 namespace {
@@ -77,40 +79,6 @@ struct FoldedKeys {
   Literal literal(unsigned p) const { return {lower(table[p])}; }
   bool holds(const Literal& p, unsigned c) const { return p.key == lower(table[c]); }
   bool exact() const { return !ignoreCase && table == foldTableIdentity; }
-};
-
-// Keys of the wide matcher: units through the 592-entry table, but only when
-// both units of a comparison lie in it; towlower under ignore case.
-struct WideKeys {
-  bool ignoreCase;
-  const uint16_t* table;
-
-  static bool inTable(unsigned u) { return u < static_cast<unsigned>(kWideFoldSize); }
-  unsigned lower(unsigned u) const { return ignoreCase ? static_cast<unsigned>(std::towlower(u)) : u; }
-  struct Probe {
-    unsigned self;      // the lowered text unit
-    unsigned tableKey;  // its key through the table (when it lies in the table)
-    unsigned rawKey;    // its key without the table
-  };
-  Probe probe(unsigned c) const {
-    unsigned x = lower(c);
-    return {x, inTable(x) ? lower(table[x]) : 0, lower(x)};
-  }
-  bool candidate(unsigned m, const Probe& x) const {
-    if (inTable(m) && inTable(x.self)) return lower(table[m]) == x.tableKey;
-    return lower(m) == x.rawKey;
-  }
-  struct Literal {
-    bool inTable;
-    unsigned tableKey;
-    unsigned rawKey;
-  };
-  Literal literal(unsigned p) const { return {inTable(p), inTable(p) ? lower(table[p]) : 0, lower(p)}; }
-  bool holds(const Literal& p, unsigned c) const {
-    if (p.inTable && inTable(c)) return p.tableKey == lower(table[c]);
-    return p.rawKey == lower(c);
-  }
-  bool exact() const { return !ignoreCase && table == wideFoldIdentity; }
 };
 
 template <class Unit, class Keys>
@@ -289,16 +257,43 @@ int wildcardMatchFolded(const char* text, const char* pattern, int ignoreCase, i
                                  reinterpret_cast<const unsigned char*>(text), ignoreCase, table) == kMatch;
 }
 
-// Wide matcher on UTF-16 units through a 592-entry table: 1, 0 or 2.
-int wildcardMatchWideCore(const char16_t* pattern, const char16_t* text, int ignoreCase,
-                          const uint16_t* table) {
-  if (pattern == nullptr || text == nullptr) return kNoMatch;
-  return matchFrom(pattern, text, WideKeys{ignoreCase != 0, table ? table : wideFoldIdentity});
-}
-
 #if defined(VOK_UNICODE)
 
 namespace {
+
+// Keys of the wide matcher: units through the 592-entry table, but only when
+// both units of a comparison lie in it; towlower under ignore case.
+struct WideKeys {
+  bool ignoreCase;
+  const uint16_t* table;
+
+  static bool inTable(unsigned u) { return u < static_cast<unsigned>(kWideFoldSize); }
+  unsigned lower(unsigned u) const { return ignoreCase ? static_cast<unsigned>(std::towlower(u)) : u; }
+  struct Probe {
+    unsigned self;      // the lowered text unit
+    unsigned tableKey;  // its key through the table (when it lies in the table)
+    unsigned rawKey;    // its key without the table
+  };
+  Probe probe(unsigned c) const {
+    unsigned x = lower(c);
+    return {x, inTable(x) ? lower(table[x]) : 0, lower(x)};
+  }
+  bool candidate(unsigned m, const Probe& x) const {
+    if (inTable(m) && inTable(x.self)) return lower(table[m]) == x.tableKey;
+    return lower(m) == x.rawKey;
+  }
+  struct Literal {
+    bool inTable;
+    unsigned tableKey;
+    unsigned rawKey;
+  };
+  Literal literal(unsigned p) const { return {inTable(p), inTable(p) ? lower(table[p]) : 0, lower(p)}; }
+  bool holds(const Literal& p, unsigned c) const {
+    if (p.inTable && inTable(c)) return p.tableKey == lower(table[c]);
+    return p.rawKey == lower(c);
+  }
+  bool exact() const { return !ignoreCase && table == wideFoldIdentity; }
+};
 
 // The UTF-16 forms of text and pattern and their NFKC forms; every call overwrites them.
 char16_t textUnits[DD_MAXPATH];
@@ -397,6 +392,13 @@ int matchConverted(const char* text, const char* pattern, int ignoreCase, int ig
 }
 
 }  // namespace
+
+// Wide matcher on UTF-16 units through a 592-entry table: 1, 0 or 2.
+int wildcardMatchWideCore(const char16_t* pattern, const char16_t* text, int ignoreCase,
+                          const uint16_t* table) {
+  if (pattern == nullptr || text == nullptr) return kNoMatch;
+  return matchFrom(pattern, text, WideKeys{ignoreCase != 0, table ? table : wideFoldIdentity});
+}
 
 // Wide matcher over the NFKC forms of text and pattern: 1 or 0.
 int matchNormalized(const char16_t* text, const char16_t* pattern, int ignoreCase, int ignoreDiacritics) {

@@ -21,7 +21,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A tree file written by a Windows edition begins with the UTF-8 mark; a
+// rewrite keeps a mark in the Unicode editions and writes none in the
+// byte-text editions.
 const std::string kMark = "\xEF\xBB\xBF";
+const std::string kRewrittenMark = vok::edition::byteText ? "" : kMark;
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -89,6 +93,11 @@ Output run(F f, const std::string& input = "") {
   std::freopen("/dev/null", "r", stdin);
   return o;
 }
+
+// Where the message of a failed directory operation begins: the console
+// print (standard output) in the Windows editions, the one line on standard
+// error in the DOS editions.
+const std::string& failureHead(const Output& o) { return vok::edition::byteText ? o.err : o.out; }
 
 class EditTest : public testing::Test {
  protected:
@@ -159,7 +168,7 @@ TEST_F(EditTest, AppendDirRecordsTheFullFormWhateverTheNameAndComesBack) {
   EXPECT_EQ(readFile(data / "rel.vok"), dir / "x/y" + "\n") << "the file is the one named from the start";
 
   Output o = run([&] { appendDirToFile("missing", relFile.c_str(), &home); });
-  EXPECT_NE(o.out.find("Vok: error: Unable to change to directory missing: "), std::string::npos);
+  EXPECT_NE(failureHead(o).find("Vok: error: Unable to change to directory missing: "), std::string::npos);
   EXPECT_EQ(readFile(data / "rel.vok"), dir / "x/y" + "\n");
 }
 
@@ -173,7 +182,7 @@ TEST_F(EditTest, MakeDirRecordsItAndAMissingParentRecordsNothing) {
   PathBuffer orphan(dir / "no/such");
   o = run([&] { EXPECT_NE(createDirAndRecord(orphan.buf, treeFile.c_str(), &home), 0); });
   EXPECT_FALSE(fs::exists(dir / "no"));
-  EXPECT_NE(o.out.find("Vok: error: Unable to create directory " + dir / "no/such" + ": "),
+  EXPECT_NE(failureHead(o).find("Vok: error: Unable to create directory " + dir / "no/such" + ": "),
             std::string::npos);
   EXPECT_EQ(readFile(treeFile), dir / "new" + "\n");
 }
@@ -190,13 +199,14 @@ TEST_F(EditTest, PlainRemovalDropsTheSubtreeLinesOnlyWhenTheDirectoryWentAway) {
   EXPECT_FALSE(fs::exists(dir / "gone"));
   EXPECT_EQ(o.out, "Vok: Removed directory " + dir / "gone" + "\n");
   EXPECT_EQ(readFile(treeFile),
-            kMark + dir / "gonexx" + "\n" + dir / "full" + "\n" + dir / "full/inner" + "\n");
+            kRewrittenMark + dir / "gonexx" + "\n" + dir / "full" + "\n" + dir / "full/inner" + "\n");
 
   std::string before = readFile(treeFile);
   PathBuffer full(dir / "full");
   o = run([&] { removeDirChecked(full.buf, treeFile.c_str(), 0, &home); });
   EXPECT_TRUE(fs::exists(dir / "full/inner"));
-  EXPECT_NE(o.out.find("Vok: error: Unable to remove directory " + dir / "full" + ": "), std::string::npos);
+  EXPECT_NE(failureHead(o).find("Vok: error: Unable to remove directory " + dir / "full" + ": "),
+            std::string::npos);
   EXPECT_EQ(readFile(treeFile), before);
 
   writeFile(dir / "file", "x");
@@ -213,7 +223,7 @@ TEST_F(EditTest, RelativeNameIsRemovedByItsFullForm) {
   PathBuffer rel("rel");
   Output o = run([&] { removeDirChecked(rel.buf, treeFile.c_str(), 0, &home); });
   EXPECT_EQ(o.out, "Vok: Removed directory " + dir / "rel" + "\n");
-  EXPECT_EQ(readFile(treeFile), kMark + dir / "other" + "\n");
+  EXPECT_EQ(readFile(treeFile), kRewrittenMark + dir / "other" + "\n");
 }
 
 TEST_F(EditTest, RecursiveRemovalAsksUntilYesOrNo) {
@@ -242,7 +252,7 @@ TEST_F(EditTest, RecursiveRemovalAsksUntilYesOrNo) {
     EXPECT_EQ(o.out.find("Removed directory"), std::string::npos)
         << "the recursive road prints no Removed line";
     if (c.removed) {
-      EXPECT_EQ(readFile(treeFile), kMark + dir / "u" + "\n");
+      EXPECT_EQ(readFile(treeFile), kRewrittenMark + dir / "u" + "\n");
       EXPECT_EQ(o.err, "");
     } else {
       EXPECT_TRUE(fs::exists(dir / "t/a/file"));
@@ -291,7 +301,8 @@ TEST_F(EditTest, FileThatCannotBeDeletedKeepsItsDirectoryAndLines) {
   PathBuffer t(dir / "t");
   Output o = run([&] { removeDirChecked(t.buf, treeFile.c_str(), 1, &home); }, "y\n");
   EXPECT_NE(o.err.find("Vok: error: Unable to remove file stuck: Permission denied\n"), std::string::npos);
-  EXPECT_NE(o.out.find("Vok: error: Unable to remove directory " + dir / "t" + ": "), std::string::npos);
+  EXPECT_NE(failureHead(o).find("Vok: error: Unable to remove directory " + dir / "t" + ": "),
+            std::string::npos);
   EXPECT_TRUE(fs::exists(dir / "t/ro/stuck"));
   EXPECT_FALSE(fs::exists(dir / "t/rw")) << "the rest goes on";
   EXPECT_EQ(countOf(readFile(treeFile), "\n"), 3u);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -18,12 +19,15 @@
 
 #include "database/scan.h"
 #include "database/treefile.h"
+#include "editions/edition.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kMark = "\xEF\xBB\xBF";
+// What a tree file that a scan writes anew begins with: the UTF-8 mark in the
+// Unicode editions, nothing in the byte-text editions.
+const std::string kMark = vok::edition::byteText ? "" : "\xEF\xBB\xBF";
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -72,8 +76,19 @@ void makeDirs(const TempDir& t, const std::vector<std::string>& dirs) {
   for (const auto& d : dirs) fs::create_directories(t / d);
 }
 
-// The lines a scan must give: a walk in the host's own directory order, each
-// directory before what lies below it, links and excluded paths left out.
+// The 32-bit DOS editions walk with the DOS search, which hands out the
+// names of a directory in byte order on this host; the other editions walk
+// with the find record, whose order is the host's own.
+#if defined(VOK_EDITION_DOS32) || defined(VOK_EDITION_DOS32_BASH)
+#define VOK_TEST_DOS_WALK 1
+constexpr bool kWalkInNameOrder = true;
+#else
+constexpr bool kWalkInNameOrder = false;
+#endif
+
+// The lines a scan must give: a walk in the directory order of the walk's
+// search, each directory before what lies below it, links and excluded paths
+// left out.
 void referenceWalk(const std::string& dir, const std::function<bool(const std::string&)>& excluded,
                    std::vector<std::string>* out) {
   if (excluded(dir)) return;
@@ -89,6 +104,7 @@ void referenceWalk(const std::string& dir, const std::function<bool(const std::s
     if (lstat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) subdirs.push_back(full);
   }
   closedir(d);
+  if (kWalkInNameOrder) std::sort(subdirs.begin(), subdirs.end());
   for (const auto& s : subdirs) referenceWalk(s, excluded, out);
 }
 
@@ -249,10 +265,10 @@ TEST_F(ScanTest, WritesEveryDirectoryOnceInWalkOrderWithoutFollowingLinks) {
   ScanRun run = scan(tree.path, &treeFile);
 
   std::string content = readFile(treeFile);
-  ASSERT_EQ(content.substr(0, 3), kMark) << "a new tree file begins with the UTF-8 mark";
+  ASSERT_EQ(content.substr(0, kMark.size()), kMark) << "a new tree file begins with its mark";
   std::vector<std::string> want = referenceLines(tree.path);
   EXPECT_EQ(want.size(), 10u);
-  EXPECT_EQ(splitLines(content.substr(3)), want);
+  EXPECT_EQ(splitLines(content.substr(kMark.size())), want);
   EXPECT_EQ(run.out, "Vok: Please wait. Scanning disk. Building treedata-file " + treeFile + " from " +
                          tree.path + "\n");
   EXPECT_EQ(run.err, "");
@@ -269,7 +285,7 @@ TEST_F(ScanTest, ExcludedSubtreeIsLeftOutButNotItsNamesakes) {
   auto excluded = [&](const std::string& p) {
     return p == tree / "proj/build" || p.rfind(tree / "proj/build/", 0) == 0 || p == tree / "proj/src/build";
   };
-  std::vector<std::string> lines = splitLines(readFile(treeFile).substr(3));
+  std::vector<std::string> lines = splitLines(readFile(treeFile).substr(kMark.size()));
   EXPECT_EQ(lines, referenceLines(tree.path, excluded));
   EXPECT_NE(std::find(lines.begin(), lines.end(), tree / "proj/buildtools"), lines.end());
   EXPECT_NE(std::find(lines.begin(), lines.end(), tree / "other/build"), lines.end());
@@ -291,7 +307,7 @@ TEST_F(ScanTest, DirectoryThatCannotBeEnteredIsSkippedSilently) {
 
   ScanRun run = scan(tree.path, &treeFile);
 
-  std::vector<std::string> lines = splitLines(readFile(treeFile).substr(3));
+  std::vector<std::string> lines = splitLines(readFile(treeFile).substr(kMark.size()));
   auto blocked = [&](const std::string& p) { return p == tree / "locked"; };
   EXPECT_EQ(lines, referenceLines(tree.path, blocked));
   EXPECT_EQ(run.err, "");
@@ -304,7 +320,7 @@ TEST_F(ScanTest, RelativeScanWritesTheRootAsAnEmptyLine) {
   std::vector<std::string> want;
   for (const auto& l : referenceLines(tree / "proj"))
     want.push_back(l.substr(std::min(l.size(), (tree / "proj").size() + 1)));
-  std::vector<std::string> lines = splitLines(readFile(treeFile).substr(3));
+  std::vector<std::string> lines = splitLines(readFile(treeFile).substr(kMark.size()));
   EXPECT_EQ(lines, want);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0], "");
@@ -490,7 +506,7 @@ TEST_F(ScanTest, PathTooLongForTheBufferSkipsThatSubtreeAndGoesOn) {
 
   ScanRun run = scan(tree.path, &treeFile);
 
-  std::vector<std::string> lines = splitLines(readFile(treeFile).substr(3));
+  std::vector<std::string> lines = splitLines(readFile(treeFile).substr(kMark.size()));
   auto tooLong = [](const std::string& p) { return p.size() > DD_MAXPATH - 1; };
   EXPECT_EQ(lines, referenceLines(tree.path, tooLong));
   EXPECT_NE(std::find(lines.begin(), lines.end(), tree / "b"), lines.end());
@@ -508,12 +524,13 @@ TEST_F(ScanTest, NamesThatLookLikePathsDoNotLeadTheWalkAstray) {
 
   scan(tree.path, &treeFile);
 
-  std::vector<std::string> lines = splitLines(readFile(treeFile).substr(3));
+  std::vector<std::string> lines = splitLines(readFile(treeFile).substr(kMark.size()));
   auto unnameable = [](const std::string& p) { return p.find('\\') != std::string::npos; };
   EXPECT_EQ(lines, referenceLines(tree.path, unnameable));
   EXPECT_NE(std::find(lines.begin(), lines.end(), tree / "c:/x"), lines.end());
 }
 
+#if !defined(VOK_TEST_DOS_WALK)
 // Turns the walk's reference road on for one scope.
 struct ReferenceWalk {
   ReferenceWalk() { vok::scan::setReferencePath(true); }
@@ -554,6 +571,9 @@ TEST_F(ScanTest, HostListingGivesWhatTheDirectorySearchGives) {
   EXPECT_EQ(got.find("loop"), std::string::npos);
 }
 
+#endif
+
+#if defined(VOK_UNICODE)
 TEST_F(ScanTest, ServerWithoutSharesLeavesTheTreeFileUntouched) {
   std::string treeFile = data / "t.vok";
   writeFile(treeFile, "keep\n");
@@ -568,5 +588,6 @@ TEST_F(ScanTest, ServerWithoutSharesLeavesTheTreeFileUntouched) {
   EXPECT_STREQ(server.buf, "\\\\srv");
   EXPECT_EQ(readFile(treeFile), "keep\n");
 }
+#endif
 
 }  // namespace

@@ -92,7 +92,7 @@ TEST_F(StackTest, EmptyStackGivesNoTarget) {
 struct LoadCase {
   const char* name;
   int maxsize;
-  const char* content;
+  std::string content;  // owned: a case may hold a NUL byte
   std::vector<std::string> slots;
   int lastadded, current;
   bool parseError;
@@ -106,7 +106,7 @@ TEST_F(StackTest, LoadTable) {
       {"CR LF, empty lines skipped", 10, "1 0\r\n/a\r\n\r\n/b\r\n", {"/a", "/b"}, 1, 0, false},
       {"numbers but no directories", 10, "0 0\n", {}, -1, -1, false},
       {"rest of the first line is a directory", 10, "0 0 /first\n/b\n", {" /first", "/b"}, 0, 0, false},
-      {"garbage bytes", 10, std::string("\x01\xff\x00zz", 5).c_str(), {}, -1, -1, true},
+      {"garbage bytes", 10, std::string("\x01\xff\x00zz", 5), {}, -1, -1, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
