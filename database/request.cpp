@@ -12,7 +12,6 @@
 #include "containers/i18n.h"
 #include "containers/text.h"
 #include "database/drives.h"
-#include "database/goscript.h"
 #include "database/listfile.h"
 #include "database/run.h"
 #include "database/scan.h"
@@ -22,8 +21,36 @@
 #include "platform/platform.h"
 #include "platform/terminal.h"
 #include "ui/chooser.h"
+#if defined(VOK_EDITION_DOS32_BASH)
+#include "editions/dos32-bash/goscript.h"
+#else
+#include "database/goscript.h"
+#endif
 
 namespace {
+
+// ---- The edition's go-script ----
+
+#if defined(VOK_EDITION_DOS32_BASH)
+// Escapes target in place for the bash script's cd line.
+void quoteForScript(char* target) { quoteForBash(target); }
+
+// The nothing-to-do script; with driveFlagValue 1 it enters the drive the
+// run selected, so the calling shell ends on it.
+void writeNothingToDo(const VokRun& run, int driveFlagValue) {
+  writeNullGoScript(run.goScript, driveFlagValue, run.driveText, run.goScriptOn);
+}
+#else
+// Quotes target in place for the batch script's cd line.
+void quoteForScript(char* target) { quoteForGoScript(target); }
+
+// The nothing-to-do script; the command prompt's names no drive.
+void writeNothingToDo(const VokRun& run, int /*driveFlagValue*/) {
+  writeNullGoScript(run.goScript, run.goScriptOn);
+}
+#endif
+
+// ---- The flow ----
 
 // Copies a path into a DD_MAXPATH buffer; every path of the flow fits one.
 void copyPath(char* to, const char* from) {
@@ -52,9 +79,9 @@ void releaseRunLists(VokRun& run) {
 }
 
 // Quotes target for the script; with -j prints the quoted form for the
-// caller's program. A refused target (quoteForGoScript said why) prints nothing.
+// caller's program. A refused target (the quoting said why) prints nothing.
 void quoteTarget(const VokRun& run, char* target) {
-  quoteForGoScript(target);
+  quoteForScript(target);
   if (run.justGo != 0 && target[0] != '\0') printPath("%s\n", target);
 }
 
@@ -76,7 +103,7 @@ bool safeToDrop(const char* landing) { return std::strpbrk(landing, "*?[") == nu
 // not be entered leaves the default tree file unless -k.
 int cannotChangeEnd(VokRun& run, const char* target, const char* landing) {
   printPath(_("Vok: Cannot change to %s\n"), target);
-  writeNullGoScript(run.goScript, run.goScriptOn);
+  writeNothingToDo(run, run.driveFlag);
   if (run.keepPaths == 0 && safeToDrop(landing)) dropPathFromListFile(run.defaultTreefile, landing);
   releaseRunLists(run);
   return 0;
@@ -119,8 +146,12 @@ int finishEntered(VokRun& run, char* target, char* landing, bool matched) {
   vok_fixpath(landing, DD_MAXPATH);
   if (std::strchr(landing, '/') != nullptr) {
     copyPath(target, landing);
-    stackRecordDir(run.stack, landing);
-    stackSave(run.stack, run.stackFile);
+    // The stack file holds a directory a line: a name with a line end would
+    // come back as two entries, so such a directory is gone to unrecorded.
+    if (std::strpbrk(landing, "\n\r") == nullptr) {
+      stackRecordDir(run.stack, landing);
+      stackSave(run.stack, run.stackFile);
+    }
   }
   return goEnd(run, target);
 }
@@ -294,8 +325,11 @@ int requestFlow(VokRun& run) {
 }
 
 // The end of a run that goes nowhere.
-int plainEnd(VokRun& run) {
-  writeNullGoScript(run.goScript, run.goScriptOn);
+int plainEnd(VokRun& run) { return plainEnd(run, run.driveFlag); }
+
+// The end of a run that goes nowhere, its script given driveFlagValue.
+int plainEnd(VokRun& run, int driveFlagValue) {
+  writeNothingToDo(run, driveFlagValue);
   releaseRunLists(run);
   return 0;
 }
@@ -323,4 +357,3 @@ int nextMatchAfterCwd(nameset list, int* homeFlag) {
   if (at == -1 || static_cast<unsigned>(at) + 1 >= namesetCount(list)) return 1;
   return at + 2;
 }
-

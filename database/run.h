@@ -8,10 +8,10 @@
 
 // Bits of graphicsFlags.
 enum : int {
-  kGraphics = 1,      // -g: the tree browser
-  kGraphicsDump = 2,  // -gd: dump the tree
-  kGraphicsAlt = 4,   // -ga: alternative navigation
-  kGraphicsColor = 8, // -K
+  kGraphics = 1,         // -g: the tree browser
+  kGraphicsDump = 2,     // -gd: dump the tree
+  kGraphicsAlt = 4,      // -ga: alternative navigation
+  kGraphicsColor = 8,    // -K
   kGraphicsCenter = 16,  // -gc
   kGraphicsAscii = 32,   // -T
 };
@@ -82,6 +82,9 @@ int startRun(VokRun& run, int argc, char** argv);
 int requestFlow(VokRun& run);
 // The plain end: the nothing-to-do go-script, the lists freed, status 0.
 int plainEnd(VokRun& run);
+// The plain end whose nothing-to-do script gets driveFlagValue in place of
+// the run's drive flag (the bash script then names no drive when it is 0).
+int plainEnd(VokRun& run, int driveFlagValue);
 // Frees the lists and the stack that live for the whole run.
 int releaseAllLists(nameset perfect, nameset wild, nameset extraTreefiles, nameset banned,
                     nameset relativeTreefiles, VokStack stack, nameset excluded);

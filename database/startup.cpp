@@ -5,9 +5,11 @@
 // ends the run early (texts, an alias, an aborted stack choice, a value that
 // does not fit) or leaves the state to the request flow.
 //
-// Every word is read twice: as the bytes the process got (argv) and as the
-// UTF-16 word of the command line, whose UTF-8 form is used wherever the word
-// names a directory to scan, make or remove, or is the pattern.
+// In the Unicode editions every word is read twice: as the bytes the process
+// got (argv) and as the UTF-16 word of the command line, whose UTF-8 form is
+// used wherever the word names a directory to scan, make or remove, or is
+// the pattern. The byte-text editions have no catalogue and no wide command
+// line: their words are the bytes the process got, everywhere.
 #include <algorithm>
 #include <climits>
 #include <clocale>
@@ -20,7 +22,6 @@
 #include "containers/i18n.h"
 #include "database/dbedit.h"
 #include "database/drives.h"
-#include "database/goscript.h"
 #include "database/listfile.h"
 #include "database/parentdirs.h"
 #include "database/run.h"
@@ -30,19 +31,20 @@
 #include "database/usage.h"
 #include "platform/filesys.h"
 #include "platform/platform.h"
+#if defined(VOK_UNICODE)
 #include "platform/win32/shim/commandline.h"
 #include "platform/win32/shim/files.h"
 #include "platform/win32/shim/nls.h"
+#endif
 
 namespace {
 
-constexpr const char* kDefaultLocaleDir = "c:/usr/local/share/locale";
 constexpr size_t kPathMax = DD_MAXPATH - 1;           // characters a path buffer holds
 constexpr size_t kHomeMax = 1008;                     // leaves room for the program-file names
 constexpr size_t kRelativeBaseMax = DD_MAXPATH - 12;  // +S: room for "/rtdata.vok"
 constexpr size_t kAliasMax = 255;                     // the alias file's word limit
 constexpr const char* kRelativeTreefileName = "/rtdata.vok";
-constexpr const char* kGoScriptName = "/vokgo.bat";
+constexpr const char* kGoScriptName = vok::edition::goScriptName;
 
 // The error end: the message on standard error, nothing written or freed.
 int errorEnd(const char* message) {
@@ -74,6 +76,9 @@ int numberOf(const char* s) {
 
 // ---- The environment -------------------------------------------------------
 
+#if defined(VOK_UNICODE)
+constexpr const char* kDefaultLocaleDir = "c:/usr/local/share/locale";
+
 // The locale, the locale directory and the text domain.
 void setUpCatalogue(VokRun& run) {
   std::setlocale(LC_ALL, "");
@@ -90,6 +95,19 @@ void setUpCatalogue(VokRun& run) {
   if (tooLong)
     std::fprintf(stderr, "%s", _("Vok: error: Value of environment variable VOKLOCALEDIR is too long.\n"));
 }
+
+// PDC_ORIGINAL_COLORS=1 for the curses library, unless the user set it.
+void setCursesColours() {
+  if (std::getenv("PDC_ORIGINAL_COLORS") == nullptr) _putenv("PDC_ORIGINAL_COLORS=1");
+}
+#else
+// The byte-text editions print every message as it stands: no locale is set,
+// no catalogue is looked for, VOKLOCALEDIR is not read.
+void setUpCatalogue(VokRun&) {}
+
+// PDC_ORIGINAL_COLORS=1 for the curses library, unless the user set it.
+void setCursesColours() { setenv("PDC_ORIGINAL_COLORS", "1", 0); }
+#endif
 
 // dir + name ("/name") in a path buffer, without doubling the separator when
 // dir ends in one (dir "/" gives "/name", not the server name "//name"); false
@@ -173,15 +191,16 @@ int readUsersHome(VokRun& run) {
   return kRunContinues;
 }
 
-// ---- The two forms of the words ---------------------------------------------
+// ---- The words of the command line -----------------------------------------
 
+#if defined(VOK_UNICODE)
 // The UTF-16 words of the command line. When the layer's words are not as
 // many as the byte words, the two cannot be paired word by word, so every
 // word's UTF-16 form is made from its byte form through the ANSI code page
 // instead, as the system makes the byte words from the UTF-16 ones.
-class WideWords {
+class CommandWords {
  public:
-  WideWords(int argc, char** argv) {
+  CommandWords(int argc, char** argv) {
     int count = 0;
     vector_ = CommandLineToArgvW(GetCommandLineW(), &count);
     if (vector_ != nullptr && count == argc) {
@@ -192,14 +211,17 @@ class WideWords {
     for (int i = 0; i < argc; ++i) own_.push_back(wideOfBytes(argv[i]));
     count_ = argc;
   }
-  ~WideWords() { release(); }
-  WideWords(const WideWords&) = delete;
-  WideWords& operator=(const WideWords&) = delete;
+  ~CommandWords() { release(); }
+  CommandWords(const CommandWords&) = delete;
+  CommandWords& operator=(const CommandWords&) = delete;
 
   int count() const { return count_; }
-  const char16_t* word(int i) const { return vector_ != nullptr ? vector_[i] : own_[i].c_str(); }
+  // The UTF-8 form of word i into a path buffer; false when it does not fit.
+  bool nameForm(int i, char* out) const { return utf16ToUtf8(out, word(i), DD_MAXPATH) >= 0; }
 
  private:
+  const char16_t* word(int i) const { return vector_ != nullptr ? vector_[i] : own_[i].c_str(); }
+
   void release() {
     if (vector_ != nullptr) LocalFree(vector_);
     vector_ = nullptr;
@@ -218,23 +240,42 @@ class WideWords {
   std::vector<std::u16string> own_;
   int count_ = 0;
 };
+#else
+// The byte-text editions take the words as the process got them.
+class CommandWords {
+ public:
+  CommandWords(int argc, char** argv) : argv_(argv), count_(argc) {}
+
+  int count() const { return count_; }
+  // Word i into a path buffer; false when it does not fit.
+  bool nameForm(int i, char* out) const { return copyPath(out, argv_[i]); }
+
+ private:
+  char** argv_;
+  int count_;
+};
+#endif
 
 // ---- The walk ---------------------------------------------------------------
 
-// Where the walk stands: the run, both forms of the words, the word at hand.
+// Where the walk stands: the run, the words, the word at hand.
 struct Walk {
   VokRun& run;
   char** bytes;
-  const WideWords& wide;
+  const CommandWords& words;
   int index;
 
   // Byte form of the word at hand and of the word before it.
   const char* word() const { return bytes[index]; }
   const char* previous() const { return bytes[index - 1]; }
-  // The UTF-8 form of the word at hand into a path buffer; false when it does
-  // not fit.
-  bool utf8(char* out) const { return utf16ToUtf8(out, wide.word(index), DD_MAXPATH) >= 0; }
+  // The word at hand as a name (the UTF-8 form in the Unicode editions) into
+  // a path buffer; false when it does not fit.
+  bool name(char* out) const { return words.nameForm(index, out); }
 };
+
+// The plain end of a run that the walk ends. Its nothing-to-do script never
+// names a drive, even when a -n PATH selected one.
+int walkEnd(VokRun& run) { return plainEnd(run, 0); }
 
 // ---- Stack operations ----
 
@@ -259,7 +300,7 @@ int stackOperation(Walk& w, StackMove move, int n) {
     target = stackGoForward(run.stack, n);
   } else {
     int slot = stackChoose(run.stack, run.useNumbers, run.stdoutMode);
-    if (slot < 0) return plainEnd(run);
+    if (slot < 0) return walkEnd(run);
     target = VokStackAt(static_cast<unsigned>(slot), run.stack);
   }
   run.stackTarget = target;
@@ -268,6 +309,9 @@ int stackOperation(Walk& w, StackMove move, int n) {
   if (target != nullptr) stackSave(run.stack, run.stackFile);
   return kRunContinues;
 }
+
+// True when root names a server whose shares are scanned, not a directory.
+bool scansShares(const char* root) { return vok::edition::serverRoots && isServerPath(root) != 0; }
 
 // ---- Options that begin with '-' ----
 
@@ -284,7 +328,7 @@ void scanDisk(VokRun& run) {
   for (unsigned i = 0; i < n; ++i) {
     const char* item = namesetAt(i, run.scanRoots);
     if (item == nullptr || !copyPath(root, item)) continue;
-    if (isServerPath(root)) {
+    if (scansShares(root)) {
       buildTreeFileFromShares(root, run.defaultTreefile, static_cast<int>(i), &run.homeFlag, run.excluded);
     } else {
       buildTreeFile(root, run.defaultTreefile, 0, static_cast<int>(i), &run.homeFlag, run.excluded);
@@ -295,19 +339,19 @@ void scanDisk(VokRun& run) {
 // -V and --version: the version text ends the run.
 int versionEnd(Walk& w, const char*) {
   showVersion(w.run.localeDir);
-  return plainEnd(w.run);
+  return walkEnd(w.run);
 }
 
 // -L: the licence text ends the run.
 int licenceEnd(Walk& w, const char*) {
   showLicense();
-  return plainEnd(w.run);
+  return walkEnd(w.run);
 }
 
 // -h, -t, --help and every option the program does not know.
 int usageEnd(Walk& w, const char*) {
   showUsage();
-  return plainEnd(w.run);
+  return walkEnd(w.run);
 }
 
 // "--version", "--verbose" and every other word that begins with "--".
@@ -463,22 +507,22 @@ int aliasCurrentDir(Walk& w) {
   bool oneWord = length > 0 && length <= kAliasMax && std::strpbrk(alias, " \t\n\v\f\r") == nullptr;
   if (!oneWord) {
     std::fprintf(stderr, "%s", _("Vok: error: An alias must be one word of at most 255 characters.\n"));
-    return plainEnd(run);
+    return walkEnd(run);
   }
   char dir[DD_MAXPATH];
-  if (currentDirReported(dir, DD_MAXPATH) == nullptr) return plainEnd(run);
+  if (currentDirReported(dir, DD_MAXPATH) == nullptr) return walkEnd(run);
   if (std::strpbrk(dir, "\n\r") != nullptr) {
     std::fprintf(stderr, _("Vok: error: Directory %s holds a line end and cannot be aliased.\n"), dir);
-    return plainEnd(run);
+    return walkEnd(run);
   }
   FILE* file = openWithCheck(run.aliasFile, "a", 0);
-  if (file == nullptr) return plainEnd(run);
+  if (file == nullptr) return walkEnd(run);
   vok_fixpath(dir, DD_MAXPATH);
   cutDriveUnlessHome(dir, &run.homeFlag);
   std::fprintf(file, "%s %s\n", alias, dir);
   std::printf(_("Vok: %s added to aliasfile %s\n"), dir, run.aliasFile);
   std::fclose(file);
-  return plainEnd(run);
+  return walkEnd(run);
 }
 
 // -f FILE, +f FILE: the file as typed joins the extra tree files.
@@ -550,10 +594,16 @@ int userTreefile(Walk& w) {
   return kRunContinues;
 }
 
-// -d DRIVE: the drive of the stack file, while it has not been read.
+// -d DRIVE: the drive of the stack file (in the bash edition also of the
+// go-script), while the stack file has not been read.
 int stackDrive(Walk& w) {
-  // An empty word has no drive letter; taking its NUL would empty the path.
-  if (!w.run.stackRead && w.word()[0] != '\0') w.run.stackFile[0] = w.word()[0];
+  VokRun& run = w.run;
+  const char drive = w.word()[0];
+  // An empty word has no drive letter; taking its NUL would empty the path,
+  // and an empty path has no first character to replace.
+  if (run.stackRead || drive == '\0') return kRunContinues;
+  if (run.stackFile[0] != '\0') run.stackFile[0] = drive;
+  if (vok::edition::driveOptionMovesGoScript && run.goScript[0] != '\0') run.goScript[0] = drive;
   return kRunContinues;
 }
 
@@ -564,14 +614,14 @@ int stackSize(Walk& w) {
   return kRunContinues;
 }
 
-// Scans the tree below root (UTF-8 form of the word) into treefile; a server
-// name scans its shares. append is the append flag, or the append base of a
-// share scan.
+// Scans the tree below root (the word as a name) into treefile; a server name
+// scans its shares in the editions that know servers. append is the append
+// flag, or the append base of a share scan.
 int scanInto(Walk& w, char* treefile, int append) {
   VokRun& run = w.run;
   char root[DD_MAXPATH];
-  if (!w.utf8(root)) return valueTooLong(w.previous());
-  if (isServerPath(root)) {
+  if (!w.name(root)) return valueTooLong(w.previous());
+  if (scansShares(root)) {
     buildTreeFileFromShares(root, treefile, append, &run.homeFlag, run.excluded);
   } else {
     buildTreeFile(root, treefile, 0, append, &run.homeFlag, run.excluded);
@@ -591,7 +641,7 @@ int scanAddExtra(Walk& w) { return scanInto(w, w.run.extraTreefile, 1); }
 int scanRelative(Walk& w) {
   VokRun& run = w.run;
   char root[DD_MAXPATH];
-  if (!w.utf8(root)) return valueTooLong(w.previous());
+  if (!w.name(root)) return valueTooLong(w.previous());
   char base[DD_MAXPATH];
   size_t kept = std::min(std::strlen(root), kRelativeBaseMax);
   std::memcpy(base, root, kept);
@@ -604,7 +654,7 @@ int scanRelative(Walk& w) {
 // -m DIR: made and recorded in the default tree file.
 int makeDir(Walk& w) {
   char dir[DD_MAXPATH];
-  if (!w.utf8(dir)) return valueTooLong(w.previous());
+  if (!w.name(dir)) return valueTooLong(w.previous());
   createDirAndRecord(dir, w.run.defaultTreefile, &w.run.homeFlag);
   return kRunContinues;
 }
@@ -620,7 +670,7 @@ int makeDirExtra(Walk& w) {
 // -r DIR: removed when empty, and dropped from the default tree file.
 int removeDir(Walk& w) {
   char dir[DD_MAXPATH];
-  if (!w.utf8(dir)) return valueTooLong(w.previous());
+  if (!w.name(dir)) return valueTooLong(w.previous());
   removeDirChecked(dir, w.run.defaultTreefile, 0, &w.run.homeFlag);
   return kRunContinues;
 }
@@ -646,7 +696,7 @@ int goScriptDir(Walk& w) {
 // Any other value word is the pattern; the last one wins.
 int setPattern(Walk& w) {
   char pattern[DD_MAXPATH];
-  if (!w.utf8(pattern)) return errorEnd(_("Vok: error: Pattern is too long.\n"));
+  if (!w.name(pattern)) return errorEnd(_("Vok: error: Pattern is too long.\n"));
   // An empty word empties the pattern; the fix-up would make it the root.
   if (pattern[0] != '\0') vok_fixpath(pattern, DD_MAXPATH);
   std::strcpy(w.run.pattern, pattern);
@@ -722,7 +772,7 @@ int startRun(VokRun& run, int argc, char** argv) {
   run = VokRun{};
   if (argv == nullptr) argc = 0;
   setUpCatalogue(run);
-  if (std::getenv("PDC_ORIGINAL_COLORS") == nullptr) _putenv("PDC_ORIGINAL_COLORS=1");
+  setCursesColours();
   int status = readHomes(run);
   if (status != kRunContinues) return status;
   makeParentDirs(run.defaultTreefile);
@@ -731,9 +781,9 @@ int startRun(VokRun& run, int argc, char** argv) {
   status = readUsersHome(run);
   if (status != kRunContinues) return status;
 
-  const WideWords wide(argc, argv);
-  Walk w{run, argv, wide, 1};
-  for (; w.index < wide.count(); ++w.index) {
+  const CommandWords words(argc, argv);
+  Walk w{run, argv, words, 1};
+  for (; w.index < words.count(); ++w.index) {
     status = walkWord(w);
     if (status != kRunContinues) return status;
   }

@@ -26,4 +26,19 @@ constexpr bool sixteenBit = true;  // 16-bit counts: at most 16383 texts per arr
 #else
 constexpr bool sixteenBit = false;
 #endif
+// The go-script's name in the program-file directory (also after -G PATH).
+#if defined(VOK_EDITION_DOS32_BASH)
+constexpr const char* goScriptName = "/vok.go";
+#else
+constexpr const char* goScriptName = "/vokgo.bat";
+#endif
+// A scan root of two slashes and a name is a server whose shares are
+// scanned; the DOS editions know no servers and scan it as a directory.
+constexpr bool serverRoots = !byteText;
+// -d DRIVE moves the go-script to that drive as well as the stack file.
+#if defined(VOK_EDITION_DOS32_BASH)
+constexpr bool driveOptionMovesGoScript = true;
+#else
+constexpr bool driveOptionMovesGoScript = false;
+#endif
 }  // namespace vok::edition

@@ -1,0 +1,144 @@
+#!/usr/bin/env python3
+"""The shell function moves an interactive bash.
+
+    vok_interactive.py --vok PATH/TO/vok-dos32-bash --source-dir REPO
+
+An interactive bash opened with shell/vokrc.bash runs inside tmux on a
+private server, in a temporary home that holds a small tree and no tree file
+yet. The test types commands as a user would and waits until the pane shows
+what it expects (no fixed delays): `vok NAME` scans the home directory, goes
+to the one match, and `pwd` then shows that directory; with several matches
+the curses chooser opens, a letter picks one, and the shell is there.
+
+Exit status: 0 passed, 1 a failure, 77 tmux is missing.
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+TIMEOUT = 20.0  # seconds for the pane to reach a state
+POLL = 0.05
+PROMPT = "vok-test$ "
+
+
+class Failure(Exception):
+    pass
+
+
+class Pane:
+    """One tmux server on a private socket with one pane."""
+
+    def __init__(self, socket, command, env, cwd):
+        self.socket = socket
+        self.tmux(["-f", "/dev/null", "new-session", "-d", "-x", "100", "-y", "30", "-c", cwd, "env", "-i"]
+                  + ["%s=%s" % kv for kv in sorted(env.items())] + command)
+
+    def tmux(self, args):
+        return subprocess.run(["tmux", "-S", self.socket] + args, check=True, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, timeout=30).stdout.decode("utf-8", "replace")
+
+    def close(self):
+        subprocess.run(["tmux", "-S", self.socket, "kill-server"], stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=30)
+
+    def lines(self):
+        return self.tmux(["capture-pane", "-p", "-J", "-S", "-200"]).split("\n")
+
+    def type(self, text):
+        self.tmux(["send-keys", "-l", text])
+
+    def key(self, name):
+        self.tmux(["send-keys", name])
+
+    def wait_for(self, what, test):
+        """Polls the pane until test(lines) is true."""
+        deadline = time.monotonic() + TIMEOUT
+        while True:
+            lines = self.lines()
+            if test(lines):
+                return lines
+            if time.monotonic() > deadline:
+                raise Failure("the pane never showed %s:\n%s" % (what, "\n".join(lines)))
+            time.sleep(POLL)
+
+    def wait_for_line(self, line, after=0):
+        """Waits for a line of the pane, below the first `after` lines that
+        hold it already."""
+        return self.wait_for(repr(line), lambda lines: lines.count(line) > after)
+
+    def run(self, command):
+        """Types a command and Enter, once the shell is at its prompt."""
+        self.wait_for("the prompt", lambda lines: lines_without_blanks(lines)[-1:] == [PROMPT.rstrip()])
+        self.type(command)
+        self.key("Enter")
+
+
+def lines_without_blanks(lines):
+    return [l.rstrip() for l in lines if l.strip()]
+
+
+def check_moves(pane, command, arrow, directory, keys=()):
+    """Runs `vok ...`, answers the chooser with keys, and checks with pwd that
+    the shell is now in directory."""
+    pane.run(command)
+    for marker, key in keys:
+        pane.wait_for(repr(marker), lambda lines: any(marker in l for l in lines))
+        pane.type(key)
+    pane.wait_for_line("-> " + arrow)
+    seen = pane.lines().count(directory)
+    pane.run("pwd")
+    pane.wait_for_line(directory, after=seen)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--vok", required=True)
+    parser.add_argument("--source-dir", required=True)
+    args = parser.parse_args()
+    if shutil.which("tmux") is None:
+        print("tmux is not installed: skipped")
+        return 77
+
+    root = os.path.realpath(tempfile.mkdtemp(prefix="vok-interactive-"))
+    pane = None
+    try:
+        home, vokhome = os.path.join(root, "home"), os.path.join(root, "vokhome")
+        somename = os.path.join(home, "projects", "alpha", "somename")
+        dup_a, dup_b = os.path.join(home, "projects", "beta", "dup"), os.path.join(home, "work", "dup")
+        for d in (somename, dup_a, dup_b, vokhome):
+            os.makedirs(d)
+        # the system's bashrc sets a prompt of its own; the user's comes after it
+        with open(os.path.join(home, ".bashrc"), "w") as f:
+            f.write("PS1='%s'\n" % PROMPT)
+        env = {"HOME": home, "VOKHOME": vokhome, "PATH": "/usr/bin:/bin", "TERM": "screen",
+               "LC_ALL": "C.UTF-8", "VOK_PROGRAM": os.path.abspath(args.vok)}
+        rcfile = os.path.join(args.source_dir, "shell", "vokrc.bash")
+        pane = Pane(os.path.join(root, "tmux.sock"), ["bash", "--rcfile", rcfile, "-i"], env, root)
+
+        pane.run("type -t vok")
+        pane.wait_for_line("function")
+        # the first run finds no tree file and scans the home directory
+        check_moves(pane, "vok somename", somename, somename)
+        if not os.path.isfile(os.path.join(vokhome, "treedata.vok")):
+            raise Failure("the home directory was not scanned into treedata.vok")
+        # two matches: the chooser lists them sorted, 'b' is the second
+        check_moves(pane, "vok dup", dup_b, dup_b, keys=[("Page 1/1", "b")])
+        # the stack takes the shell back to the first directory
+        check_moves(pane, "vok -", somename, somename)
+        print("interactive bash: all passed")
+        return 0
+    except Failure as e:
+        print("FAIL: %s" % e)
+        return 1
+    finally:
+        if pane is not None:
+            pane.close()
+        shutil.rmtree(root, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
