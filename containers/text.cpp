@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
+#include <string>
 
 namespace {
 
@@ -96,6 +98,14 @@ text repeatTextSlot(const char* piece, int count, int slot) {
   if (length > 0 && times > (static_cast<size_t>(INT_MAX) - 1) / length) allocFailed(repeatFailure);
   size_t needed = times * length + 1;
   text buffer = namesetAt(position, slotBuffers);
+  // a piece that lies in this slot's own buffer is kept apart first: the
+  // buffer is resized (perhaps moved) and refilled below
+  std::string ownPiece;
+  if (buffer && std::greater_equal<const char*>()(p, buffer) &&
+      std::less_equal<const char*>()(p, buffer + strlen(buffer))) {
+    ownPiece = p;
+    p = ownPiece.c_str();
+  }
   if (buffer) {
     buffer = static_cast<text>(realloc(buffer, needed));
     if (!buffer) allocFailed(repeatFailure);

@@ -1,10 +1,12 @@
 // Tree files and list files: the guarded open every file of the program goes
 // through, byte-order mark detection, the byte and UTF-16 line readers, the
 // loaders that turn a file into a list of paths, the writer that replaces a
-// list file safely, and the removal of a directory's subtree from a list file.
+// list file safely (or rewrites it in place where its directory takes no new
+// file), and the removal of a directory's subtree from a list file.
 #include "database/listfile.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -239,6 +241,37 @@ int takeBuffered(FILE* stream, char* out, int room, int* stored) {
 #endif
 }
 
+// The content of a list file: the mark (not in the byte editions), then
+// every entry in list order, each on a line of its own.
+void writeEntries(FILE* out, nameset list) {
+  if (!vok::edition::byteText) fputs("\xEF\xBB\xBF", out);
+  for (unsigned i = 0; i < namesetCount(list); ++i) {
+    text entry = namesetAt(i, list);
+    if (entry == nullptr) continue;
+    fputs(entry, out);
+    putc('\n', out);
+  }
+}
+
+// Writes the list over the file itself, for a file whose directory takes no
+// new file. Returns 1, or 0 after the open's message or the write message
+// when a write, the flush, the sync or the close failed.
+int rewriteInPlace(const char* path, nameset list) {
+  FILE* out = openWithCheck(path, "w", 0);
+  if (out == nullptr) return 0;
+  writeEntries(out, list);
+  errno = 0;
+  bool written = fflush(out) == 0 && !ferror(out) && fsync(fileno(out)) == 0;
+  int err = errno;
+  if (fclose(out) != 0 && written) {
+    written = false;
+    err = errno;
+  }
+  if (written) return 1;
+  reportWriteFailure(path, err != 0 ? err : EIO);
+  return 0;
+}
+
 }  // namespace
 
 // The guarded open: a file to be read must be a regular file; every failure
@@ -341,17 +374,14 @@ int saveListFile(const char* path, nameset list) {
   if (path == nullptr) return 0;
   vok::ReplacingFile file(path);
   if (!file.ok()) {
+    // Refused for want of permission: the directory may take no new file
+    // while the file itself is writable, so an open for writing decides
+    // (it also gives the message when the file is read-only).
+    if (file.error() == EACCES || file.error() == EPERM) return rewriteInPlace(path, list);
     reportWriteFailure(path, file.error());
     return 0;
   }
-  FILE* out = file.stream();
-  if (!vok::edition::byteText) fputs("\xEF\xBB\xBF", out);
-  for (unsigned i = 0; i < namesetCount(list); ++i) {
-    text entry = namesetAt(i, list);
-    if (entry == nullptr) continue;
-    fputs(entry, out);
-    putc('\n', out);
-  }
+  writeEntries(file.stream(), list);
   if (!file.commit()) {
     reportWriteFailure(path, file.error());
     return 0;

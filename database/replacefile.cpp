@@ -6,8 +6,6 @@
 // renames the new file over the target; any failure removes the new file.
 #include "database/replacefile.h"
 
-#include "platform/platform.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +15,8 @@
 #include <cstdlib>
 #include <memory>
 #include <vector>
+
+#include "platform/platform.h"
 
 namespace vok {
 namespace {
@@ -144,6 +144,12 @@ bool ReplacingFile::createBeside() {
   if (exists && !S_ISREG(st.st_mode)) {
     // never put a regular file in place of a directory or a device
     fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    return false;
+  }
+  // A rename needs only the directory's permission: a file its owner made
+  // read-only is refused here, as an open for writing would refuse it.
+  if (exists && faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) {
+    fail(errno);
     return false;
   }
   std::string name = directoryPrefix(target_) + ".vok-new-XXXXXX";

@@ -2,7 +2,8 @@
 // beside the target and is renamed over it only once every byte is known to be
 // on disk, so a full disk or a crash never leaves a half-written database.
 // A symbolic link to the target stays a link: the file it points to is
-// replaced. The replaced file keeps its permission bits.
+// replaced. The replaced file keeps its permission bits; a file that may not
+// be written (read-only to us) is not replaced at all.
 #pragma once
 #include <cstdio>
 #include <string>

@@ -594,16 +594,28 @@ int userTreefile(Walk& w) {
   return kRunContinues;
 }
 
+// True for an ASCII letter (not the locale's letters: a drive is A to Z).
+bool isDriveLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Puts drive in place of the drive letter of path, when path begins with
+// one ("c:/stack.vok" becomes "e:/stack.vok"). A path without a drive
+// ("/home/u/stack.vok") is left alone: its first character belongs to a
+// directory, and replacing it would make the path relative to wherever the
+// run started ("ehome/u/stack.vok").
+void replaceDriveOf(char* path, char drive) {
+  if (isDriveLetter(path[0]) && path[1] == ':') path[0] = drive;
+}
+
 // -d DRIVE: the drive of the stack file (in the bash edition also of the
 // go-script), while the stack file has not been read.
 int stackDrive(Walk& w) {
   VokRun& run = w.run;
   const char drive = w.word()[0];
-  // An empty word has no drive letter; taking its NUL would empty the path,
-  // and an empty path has no first character to replace.
-  if (run.stackRead || drive == '\0') return kRunContinues;
-  if (run.stackFile[0] != '\0') run.stackFile[0] = drive;
-  if (vok::edition::driveOptionMovesGoScript && run.goScript[0] != '\0') run.goScript[0] = drive;
+  // Only a letter leaves a drive in the path: an empty word would put its
+  // NUL there, "-d /" would make "/:/stack.vok".
+  if (run.stackRead || !isDriveLetter(drive)) return kRunContinues;
+  replaceDriveOf(run.stackFile, drive);
+  if (vok::edition::driveOptionMovesGoScript) replaceDriveOf(run.goScript, drive);
   return kRunContinues;
 }
 

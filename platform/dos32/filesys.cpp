@@ -101,7 +101,8 @@ int selectDriveIndex(int index) {
   return static_cast<int>(drives);
 }
 
-// The current directory in buf (at most size bytes), or NULL after its line.
+// The current directory in buf (at most size bytes), or NULL after its line
+// with buf left empty, so that a caller that prints it prints nothing stale.
 char* currentDirReported(char* buf, int size) {
   if (dosGetcwd(buf, size) != nullptr) return buf;
   int err = errno;
@@ -116,11 +117,21 @@ int changeDirReported(const char* path, int quiet) {
                       [&] { return dosChdir(path); });
 }
 
+constexpr char kCannotCreate[] = "Vok: error: Unable to create directory %s: %s\n";
+
+#if defined(VOK_EDITION_DOS16)
+// Makes the directory path (the 16-bit run time takes no mode): 0, else -1
+// (its line unless quiet).
+int makeDirReported(const char* path, int quiet) {
+  return reportedCall(path, quiet, kCannotCreate, [&] { return dosMkdir(path); });
+}
+#else
 // Makes the directory path with mode: 0, else -1 (its line unless quiet).
 int makeDirReported(const char* path, int mode, int quiet) {
-  return reportedCall(path, quiet, "Vok: error: Unable to create directory %s: %s\n",
+  return reportedCall(path, quiet, kCannotCreate,
                       [&] { return dosMkdir(path, static_cast<unsigned>(mode)); });
 }
+#endif
 
 // Removes the empty directory path: 0, else -1 (its line unless quiet).
 int removeDirReported(const char* path, int quiet) {

@@ -750,6 +750,47 @@ TEST(Release, RemovalFreesOnlyWithFlagOne) {
   VokStackRelease(stack, 1);
 }
 
+// A free or release flag acts only when it is 1: with any other value the
+// members leave the texts and nodes alive (the sanitizer build reports a
+// member that frees them anyway).
+TEST(Release, FlagsOtherThanOneFreeNothing) {
+  for (int flag : {2, -1}) {
+    SCOPED_TRACE(flag);
+    nameset set = ownedSet({"a"});
+    text a = namesetAt(0, set);
+    namesetRemoveAt(0, set, flag);
+    EXPECT_STREQ(a, "a");
+    free(a);
+    namesetRelease(set, 1);
+
+    VokStack stack = VokStackNew(2);
+    text d = textNew("/d"), e = textNew("/e");
+    addToVokStackDir(d, stack);
+    addToVokStackDir(e, stack);
+    VokStackRemoveAt(0, stack, flag);
+    EXPECT_STREQ(d, "/d");
+    VokStackRelease(stack, flag);
+    EXPECT_STREQ(e, "/e");
+    free(d);
+    free(e);
+
+    Tree tree;
+    dirnodeRemoveAt(0, tree.a, flag, 1);  // c is only taken out
+    EXPECT_STREQ(dirnodeName(tree.c), "c");
+    dirnodeRelease(tree.c, 1);
+    text a2 = dirnodeName(tree.a);
+    dirnodeRemoveAt(0, tree.r, 1, flag);  // a's node goes, not its name
+    EXPECT_STREQ(a2, "a");
+    free(a2);
+    text r = dirnodeName(tree.r);
+    dirnodeRelease(tree.r, flag);  // neither r's name nor its child b
+    EXPECT_STREQ(r, "r");
+    EXPECT_STREQ(dirnodeName(tree.b), "b");
+    free(r);
+    dirnodeRelease(tree.b, 1);
+  }
+}
+
 TEST(Release, DirnodeRemovalReleasesTheChildAsAsked) {
   {
     Tree tree;

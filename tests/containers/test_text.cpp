@@ -153,6 +153,15 @@ TEST(Repeat, SlotsKeepTheirOwnBuffers) {
   EXPECT_STREQ(repeatTextSlot("ab", 2, 9), "abab");
 }
 
+// A piece taken from the same slot's buffer was read after that buffer had
+// been resized (and perhaps moved) for the result.
+TEST(Repeat, PieceFromTheSameSlotsBuffer) {
+  text ab = repeatText("ab", 1);
+  EXPECT_STREQ(repeatText(ab, 3), "ababab");
+  text yz = repeatTextSlot("xyz", 1, 4) + 1;  // the piece is the tail of the buffer
+  EXPECT_STREQ(repeatTextSlot(yz, 4, 4), "yzyzyzyz");
+}
+
 TEST(Repeat, OversizedResultIsFatal) {
   const std::string message =
       "^\aVok: error in 'repeatTextSlot\\(piece, count, slot\\)', no space left for allocation\nVok: "

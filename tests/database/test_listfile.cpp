@@ -12,33 +12,24 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "database/listfile.h"
 #include "database/replacefile.h"
+#include "support/testing.h"
 
 namespace {
 
+using vok::testing::readFile;
+using vok::testing::TempDir;
+using vok::testing::writeFile;
 using Lines = std::vector<std::string>;
 
 const std::string kFixtures = std::string(VOK_SOURCE_DIR) + "/tests/fixtures/listfile/";
 const std::string kTooLong =
     "Vok: error: line too long in vok_getline() ( > 1027). Fix: increase DD_MAXPATH.\n";
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void writeFile(const std::string& path, const std::string& data) {
-  std::ofstream(path, std::ios::binary) << data;
-}
 
 int countOf(const std::string& haystack, const std::string& needle) {
   int n = 0;
@@ -59,31 +50,17 @@ nameset listOf(const Lines& lines) {
   return list;
 }
 
-// A fresh directory per test, removed with what it holds.
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/vok-listfile-XXXXXX";
-    path_ = mkdtemp(tmpl);
+// The names in the directory, sorted, to see that no new file was left behind.
+Lines namesIn(const TempDir& dir) {
+  Lines out;
+  if (DIR* d = opendir(dir.path().c_str())) {
+    while (dirent* e = readdir(d))
+      if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) out.push_back(e->d_name);
+    closedir(d);
   }
-  ~TempDir() { EXPECT_EQ(0, system(("rm -rf '" + path_ + "'").c_str())); }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& path() const { return path_; }
-  // Names in the directory, to see that no new file was left behind.
-  Lines names() const {
-    Lines out;
-    if (DIR* d = opendir(path_.c_str())) {
-      while (dirent* e = readdir(d))
-        if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) out.push_back(e->d_name);
-      closedir(d);
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-  }
-
- private:
-  std::string path_;
-};
+  std::sort(out.begin(), out.end());
+  return out;
+}
 
 // Reads a stream to its end with one of the readers, line by line.
 Lines readAllBytes(const std::string& data, int size = DD_MAXPATH) {
@@ -206,7 +183,9 @@ std::string referenceLine(int size, FILE* f, int* messages) {
 }
 
 // Random lines of CRs, LFs, NULs and 0xFF, small limits and stream buffers
-// of a few bytes, so that lines, limits and buffer ends fall everywhere.
+// of a few bytes, so that lines, limits and buffer ends fall everywhere. Up
+// to three first bytes are read and pushed back first, as the mark check
+// leaves them: with a small buffer they wait in the stream's push-back area.
 TEST(VokGetline, BufferedReaderMatchesTheByteByByteModel) {
   TempDir dir;
   std::string path = dir / "f";
@@ -222,6 +201,13 @@ TEST(VokGetline, BufferedReaderMatchesTheByteByByteModel) {
     FILE* f = fopen(path.c_str(), "rb");
     std::vector<char> storage(streamBuffer);
     setvbuf(f, storage.data(), _IOFBF, streamBuffer);
+    int pushBack = round % 7 < 4 ? round % 7 : 0;
+    for (FILE* stream : {model, f}) {
+      std::vector<int> read;
+      for (int i = 0; i < pushBack; ++i) read.push_back(getc(stream));
+      for (auto c = read.rbegin(); c != read.rend(); ++c)
+        if (*c != EOF) ungetc(*c, stream);
+    }
     std::vector<char> buffer(size);
     int expectedMessages = 0;
     testing::internal::CaptureStderr();
@@ -350,6 +336,33 @@ TEST(OpenWithCheckBom, MarkIsConsumedOtherwiseTheBytesStay) {
     fclose(f);
     EXPECT_EQ(c.code, code) << testing::PrintToString(c.content);
     EXPECT_EQ(c.rest, rest) << testing::PrintToString(c.content);
+  }
+}
+
+// Only a stream opened for reading is looked at: a writing or appending
+// stream is handed back where its mode put it, with the code 0.
+TEST(OpenWithCheckBom, OnlyReadingModesAreLookedAt) {
+  struct Case {
+    const char* mode;
+    int code;
+    std::string after;  // the file after "/b\n" was written through the stream
+  } cases[] = {
+      {"a", 0, "\xef\xbb\xbf/a\n/b\n"},
+      {"w", 0, "/b\n"},
+      {"r+", 3, "\xef\xbb\xbf/b\n"},
+  };
+  TempDir dir;
+  for (auto& c : cases) {
+    writeFile(dir / "f", "\xef\xbb\xbf/a\n");
+    int code = 7;
+    FILE* f = openWithCheckBom((dir / "f").c_str(), c.mode, 0, &code);
+    ASSERT_NE(nullptr, f) << c.mode;
+    EXPECT_EQ(c.code, code) << c.mode;
+    EXPECT_FALSE(ferror(f)) << c.mode << ": a read was tried on a stream that cannot read";
+    fseek(f, 0, SEEK_CUR);  // a read may be followed by a write only after a seek
+    fputs("/b\n", f);
+    fclose(f);
+    EXPECT_EQ(c.after, readFile(dir / "f")) << c.mode;
   }
 }
 
@@ -528,7 +541,7 @@ TEST(SaveListFile, WritesTheMarkAndOneLinePerEntry) {
   nameset empty = namesetNew();
   ASSERT_EQ(1, saveListFile((dir / "list.vok").c_str(), empty));
   EXPECT_EQ("\xef\xbb\xbf", readFile(dir / "list.vok"));
-  EXPECT_EQ((Lines{"list.vok"}), dir.names());
+  EXPECT_EQ((Lines{"list.vok"}), namesIn(dir));
   namesetRelease(empty, 1);
   namesetRelease(list, 1);
 }
@@ -586,53 +599,88 @@ TEST(SaveListFile, OpenFailureIsReported) {
     EXPECT_EQ("Vok: error: Unable to write file " + c.path + ": " + c.reason + "\n",
               testing::internal::GetCapturedStderr());
   }
-  EXPECT_EQ(Lines{}, dir.names());
+  EXPECT_EQ(Lines{}, namesIn(dir));
   namesetRelease(list, 1);
 }
 
 // A write that fails (here: beyond the file-size limit, as a full disk would)
-// is reported as a failure and leaves the old file whole.
-TEST(SaveListFile, FailedWriteLeavesTheTargetWhole) {
-  TempDir dir;
-  chmod(dir.path().c_str(), 0777);
-  writeFile(dir / "tree.vok", "/old\n");
-  chmod((dir / "tree.vok").c_str(), 0666);
-  int rc = runInChild(
-      [&] {
-        signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{4096, RLIM_INFINITY};
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
-        nameset list = namesetNew();
-        for (int i = 0; i < 1000; ++i) addToNamesetArray(textNew("/some/directory/path"), list);
-        return saveListFile((dir / "tree.vok").c_str(), list) == 0 ? 0 : 1;
-      },
-      dir / "err");
-  EXPECT_EQ(0, rc);
-  EXPECT_EQ("Vok: error: Unable to write file " + (dir / "tree.vok") + ": File too large\n",
-            readFile(dir / "err"));
-  EXPECT_EQ("/old\n", readFile(dir / "tree.vok"));
-  EXPECT_EQ((Lines{"err", "tree.vok"}), dir.names());
+// is reported as a failure; a replacement leaves the old file whole. A file
+// whose directory takes no new file is rewritten in place, and a failure
+// there is reported all the same.
+TEST(SaveListFile, FailedWriteIsReported) {
+  struct Case {
+    const char* name;
+    mode_t dirMode;
+    const char* content;  // of the file afterwards; NULL: not known
+  } cases[] = {
+      {"replaced", 0777, "/old\n"},
+      {"rewritten in place", 0555, nullptr},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir, errDir;
+    std::string file = dir / "tree.vok";
+    writeFile(file, "/old\n");
+    chmod(file.c_str(), 0666);
+    chmod(dir.path().c_str(), c.dirMode);
+    int rc = runInChild(
+        [&] {
+          signal(SIGXFSZ, SIG_IGN);
+          rlimit limit{4096, RLIM_INFINITY};
+          if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+          nameset list = namesetNew();
+          for (int i = 0; i < 1000; ++i) addToNamesetArray(textNew("/some/directory/path"), list);
+          return saveListFile(file.c_str(), list);
+        },
+        errDir / "err");
+    if (rc == 77) GTEST_SKIP() << "cannot run as an unprivileged user";
+    EXPECT_EQ(0, rc);
+    EXPECT_EQ("Vok: error: Unable to write file " + file + ": File too large\n", readFile(errDir / "err"));
+    if (c.content != nullptr) {
+      EXPECT_EQ(c.content, readFile(file));
+    }
+    EXPECT_EQ((Lines{"tree.vok"}), namesIn(dir));
+  }
 }
 
-TEST(SaveListFile, UnwritableDirectoryLeavesTheTargetWhole) {
-  TempDir dir;
-  writeFile(dir / "tree.vok", "/old\n");
-  chmod((dir / "tree.vok").c_str(), 0666);
-  mkdir((dir / "out").c_str(), 0777);
-  chmod(dir.path().c_str(), 0555);
-  int rc = runInChild(
-      [&] {
-        nameset list = listOf({"/new"});
-        return saveListFile((dir / "tree.vok").c_str(), list) == 0 ? 0 : 1;
-      },
-      dir / "out/err");
-  chmod(dir.path().c_str(), 0755);
-  if (rc == 77) GTEST_SKIP() << "cannot run as an unprivileged user";
-  EXPECT_EQ(0, rc);
-  EXPECT_EQ("Vok: error: Unable to write file " + (dir / "tree.vok") + ": Permission denied\n",
-            readFile(dir / "out/err"));
-  EXPECT_EQ("/old\n", readFile(dir / "tree.vok"));
-  EXPECT_EQ((Lines{"out", "tree.vok"}), dir.names());
+// What the permission bits let through, as an open for writing would: a file
+// its owner made read-only is never replaced (the replacement itself would
+// need only the directory's permission), and a writable file in a directory
+// that takes no new file is rewritten in place.
+TEST(SaveListFile, PermissionsOfTheFileAndItsDirectory) {
+  struct Case {
+    const char* name;
+    mode_t dirMode;
+    mode_t fileMode;
+    int result;
+    std::string content;  // of the file afterwards
+    std::string err;
+  } cases[] = {
+      {"read-only file, writable directory", 0777, 0444, 0, "/old\n", "Permission denied"},
+      {"read-only file, read-only directory", 0555, 0444, 0, "/old\n", "Permission denied"},
+      {"writable file, read-only directory", 0555, 0666, 1, "\xef\xbb\xbf/new\n", ""},
+      {"writable file, writable directory", 0777, 0666, 1, "\xef\xbb\xbf/new\n", ""},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir, errDir;
+    std::string file = dir / "tree.vok";
+    writeFile(file, "/old\n");
+    chmod(file.c_str(), c.fileMode);
+    chmod(dir.path().c_str(), c.dirMode);
+    int rc = runInChild(
+        [&] {
+          nameset list = listOf({"/new"});
+          return saveListFile(file.c_str(), list);
+        },
+        errDir / "err");
+    if (rc == 77) GTEST_SKIP() << "cannot run as an unprivileged user";
+    EXPECT_EQ(c.result, rc);
+    EXPECT_EQ(c.err.empty() ? "" : "Vok: error: Unable to write file " + file + ": " + c.err + "\n",
+              readFile(errDir / "err"));
+    EXPECT_EQ(c.content, readFile(file));
+    EXPECT_EQ((Lines{"tree.vok"}), namesIn(dir));
+  }
 }
 
 // ------------------------------------------------------ safe replacement
@@ -645,10 +693,10 @@ TEST(ReplacingFile, OnlyACommitReplacesTheTarget) {
     vok::ReplacingFile file(target.c_str());
     ASSERT_TRUE(file.ok());
     fputs("new", file.stream());
-    EXPECT_EQ(2u, dir.names().size());  // the new file stands beside the target
+    EXPECT_EQ(2u, namesIn(dir).size());  // the new file stands beside the target
   }
   EXPECT_EQ("old", readFile(target));
-  EXPECT_EQ((Lines{"t"}), dir.names());
+  EXPECT_EQ((Lines{"t"}), namesIn(dir));
   {
     vok::ReplacingFile file(target.c_str());
     fputs("new", file.stream());
@@ -664,7 +712,7 @@ TEST(ReplacingFile, OnlyACommitReplacesTheTarget) {
     EXPECT_FALSE(file.commit());
   }
   EXPECT_EQ("new", readFile(target));
-  EXPECT_EQ((Lines{"t"}), dir.names());
+  EXPECT_EQ((Lines{"t"}), namesIn(dir));
 }
 
 TEST(ReplacingFile, RefusesToReplaceWhatIsNoRegularFile) {
@@ -681,7 +729,30 @@ TEST(ReplacingFile, RefusesToReplaceWhatIsNoRegularFile) {
     EXPECT_EQ(c.error, file.error()) << c.path;
     EXPECT_FALSE(file.commit());
   }
-  EXPECT_EQ((Lines{"d"}), dir.names());
+  EXPECT_EQ((Lines{"d"}), namesIn(dir));
+}
+
+// A rename over the target needs only the directory's permission; a file we
+// may not write must not be replaced all the same, nor through a link.
+TEST(ReplacingFile, RefusesAFileWeMayNotWrite) {
+  TempDir dir, errDir;
+  chmod(dir.path().c_str(), 0777);
+  writeFile(dir / "t", "old");
+  chmod((dir / "t").c_str(), 0444);
+  ASSERT_EQ(0, symlink("t", (dir / "link").c_str()));
+  int rc = runInChild(
+      [&] {
+        for (const char* name : {"t", "link"}) {
+          vok::ReplacingFile file((dir / name).c_str());
+          if (file.ok() || file.error() != EACCES) return 1;
+        }
+        return 0;
+      },
+      errDir / "err");
+  if (rc == 77) GTEST_SKIP() << "cannot run as an unprivileged user";
+  EXPECT_EQ(0, rc);
+  EXPECT_EQ("old", readFile(dir / "t"));
+  EXPECT_EQ((Lines{"link", "t"}), namesIn(dir));
 }
 
 TEST(ReplacingFile, CLikeEntry) {
@@ -699,7 +770,7 @@ TEST(ReplacingFile, CLikeEntry) {
   fputs("new", f);
   EXPECT_EQ(1, replaceFileCommit(f));
   EXPECT_EQ("new", readFile(target));
-  EXPECT_EQ((Lines{"t"}), dir.names());
+  EXPECT_EQ((Lines{"t"}), namesIn(dir));
 
   errno = 0;
   EXPECT_EQ(nullptr, replaceFileOpen((dir / "no/t").c_str()));
@@ -788,17 +859,21 @@ TEST(DropPathFromListFile, MissingFileIsCreatedEmpty) {
   EXPECT_EQ("\xef\xbb\xbf", readFile(dir / "tree.vok"));
 }
 
-// A file that exists but cannot be read must not be replaced by an empty one.
-TEST(DropPathFromListFile, UnreadableFileIsLeftAlone) {
+// A file that exists but cannot be read must not be replaced by an empty one,
+// and one that can be read but not written keeps its content too.
+TEST(DropPathFromListFile, UnreadableOrReadOnlyFileIsLeftAlone) {
   TempDir dir;
   chmod(dir.path().c_str(), 0777);
   writeFile(dir / "tree.vok", "/a\n/b\n");
   chmod((dir / "tree.vok").c_str(), 0200);
   mkdir((dir / "sub.vok").c_str(), 0755);
+  writeFile(dir / "ro.vok", "/a\n/b\n");
+  chmod((dir / "ro.vok").c_str(), 0444);
   int rc = runInChild(
       [&] {
         dropPathFromListFile((dir / "tree.vok").c_str(), "/a");
         dropPathFromListFile((dir / "sub.vok").c_str(), "/a");
+        dropPathFromListFile((dir / "ro.vok").c_str(), "/a");
         return 0;
       },
       dir / "err");
@@ -807,13 +882,43 @@ TEST(DropPathFromListFile, UnreadableFileIsLeftAlone) {
   EXPECT_EQ("Vok: error: Unable to read file " + (dir / "tree.vok") +
                 ": Permission denied\n"
                 "Vok: error: Unable to read file " +
-                (dir / "sub.vok") + ": Not a regular file.\n",
+                (dir / "sub.vok") + ": Not a regular file.\n" + "Vok: error: Unable to write file " +
+                (dir / "ro.vok") + ": Permission denied\n",
             readFile(dir / "err"));
   EXPECT_EQ("/a\n/b\n", readFile(dir / "tree.vok"));
+  EXPECT_EQ("/a\n/b\n", readFile(dir / "ro.vok"));
   struct stat st;
   ASSERT_EQ(0, stat((dir / "sub.vok").c_str(), &st));
   EXPECT_TRUE(S_ISDIR(st.st_mode));
-  EXPECT_EQ((Lines{"err", "sub.vok", "tree.vok"}), dir.names());
+  EXPECT_EQ((Lines{"err", "ro.vok", "sub.vok", "tree.vok"}), namesIn(dir));
+}
+
+// Program paths on drive C: name the host's root; messages show the path as
+// the program gave it.
+TEST(DrivePrefix, ListFilesOnDriveCAreTheHostFiles) {
+  TempDir dir;
+  const std::string host = dir / "list.vok";
+  nameset list = listOf({"/a", "/a/b", "/c"});
+  ASSERT_EQ(1, saveListFile(("c:" + host).c_str(), list));
+  EXPECT_EQ("\xef\xbb\xbf/a\n/a/b\n/c\n", readFile(host));
+  nameset back = namesetNew();
+  EXPECT_EQ(3, loadListFile(("C:" + host).c_str(), back, 0));
+  EXPECT_EQ((Lines{"/a", "/a/b", "/c"}), entriesOf(back));
+  dropPathFromListFile(("c:" + host).c_str(), "/a");
+  EXPECT_EQ("\xef\xbb\xbf/c\n", readFile(host));
+  EXPECT_EQ((Lines{"list.vok"}), namesIn(dir));
+
+  const std::string missing = "c:" + (dir / "missing");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(0, loadListFile(missing.c_str(), back, 0));
+  EXPECT_EQ(0, saveListFile(("c:" + (dir / "no/list.vok")).c_str(), list));
+  EXPECT_EQ("Vok: error: Unable to read file " + missing +
+                ": No such file or directory\n"
+                "Vok: error: Unable to write file c:" +
+                (dir / "no/list.vok") + ": No such file or directory\n",
+            testing::internal::GetCapturedStderr());
+  namesetRelease(back, 1);
+  namesetRelease(list, 1);
 }
 
 }  // namespace

@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -30,6 +29,7 @@
 #include "platform/platform.h"
 #include "platform/win32/shim/commandline.h"
 #include "platform/win32/shim/files.h"
+#include "support/testing.h"
 #include "vok_download.h"
 
 extern char** environ;
@@ -38,16 +38,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void writeFile(const std::string& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
+using vok::testing::readFile;
+using vok::testing::writeFile;
 
 std::vector<std::string> splitLines(const std::string& content) {
   std::vector<std::string> lines;
@@ -328,57 +320,75 @@ class Startup : public testing::Test {
   int lastStatus = kRunContinues;
 };
 
-TEST_F(Startup, ProgramFilesUnderVokHome) {
-  setenv("VOKHOME", (vokHome + "\\sub\\").c_str(), 1);
-  Ran r = start({});
-  ASSERT_EQ(kRunContinues, r.status);
-  const std::string d = vokHome + "/sub";
-  EXPECT_EQ(1, run->homeFlag);
-  EXPECT_EQ(home, run->homeDir);
-  EXPECT_EQ(d + "/treedata.vok", run->defaultTreefile);
-  EXPECT_EQ(d + "/extra.vok", run->extraTreefile);
-  EXPECT_EQ(d + "/vokgo.bat", run->goScript);
-  EXPECT_EQ(d + "/ban.vok", run->banFile);
-  EXPECT_EQ(d + "/alias.vok", run->aliasFile);
-  EXPECT_EQ(d + "/stack.vok", run->stackFile);
-  EXPECT_EQ("//users", std::string(run->usersHome));
-  EXPECT_EQ("c:/usr/local/share/locale", std::string(run->localeDir));
-  EXPECT_EQ(1, run->stackRead);
+// The program-file paths for each way the program-file directory is given.
+TEST_F(Startup, ProgramFilePaths) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> vokHomeValue, homeValue, stackFileValue;  // nullopt: unset
+    int homeFlag;
+    std::string homeDir;
+    std::vector<std::string> files;  // tree, extra, go-script, ban, alias, stack
+  };
+  const std::string sub = vokHome + "/sub";
+  const Case cases[] = {
+      {"VOKHOME, fixed up",
+       vokHome + "\\sub\\",
+       home,
+       std::nullopt,
+       1,
+       home,
+       {sub + "/treedata.vok", sub + "/extra.vok", sub + "/vokgo.bat", sub + "/ban.vok", sub + "/alias.vok",
+        sub + "/stack.vok"}},
+      // HOME stands in for VOKHOME; the home directory is not fixed up, the
+      // stack file is taken as it is
+      {"HOME and VOKSTACKFILE",
+       std::nullopt,
+       home + "/",
+       std::string("c:\\Stacks\\my.stack"),
+       1,
+       home + "/",
+       {home + "/treedata.vok", home + "/extra.vok", home + "/vokgo.bat", home + "/ban.vok",
+        home + "/alias.vok", "c:\\Stacks\\my.stack"}},
+      {"neither HOME nor VOKHOME",
+       std::nullopt,
+       std::nullopt,
+       std::nullopt,
+       0,
+       "/",
+       {"/treedata.vok", "/extra.vok", "c:/vokgo.bat", "/ban.vok", "/alias.vok", "c:/stack.vok"}},
+      // the root as program-file directory gives no server name "//name"
+      {"VOKHOME is the root",
+       std::string("/"),
+       home,
+       std::nullopt,
+       1,
+       home,
+       {"/treedata.vok", "/extra.vok", "/vokgo.bat", "/ban.vok", "/alias.vok", "/stack.vok"}},
+  };
+  auto put = [](const char* variable, const std::optional<std::string>& value) {
+    if (value) {
+      setenv(variable, value->c_str(), 1);
+    } else {
+      unsetenv(variable);
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    put("VOKHOME", c.vokHomeValue);
+    put("HOME", c.homeValue);
+    put("VOKSTACKFILE", c.stackFileValue);
+    Ran r = start({});
+    ASSERT_EQ(kRunContinues, r.status) << r.err;
+    EXPECT_EQ(c.homeFlag, run->homeFlag);
+    EXPECT_EQ(c.homeDir, run->homeDir);
+    EXPECT_EQ(c.files, (std::vector<std::string>{run->defaultTreefile, run->extraTreefile, run->goScript,
+                                                 run->banFile, run->aliasFile, run->stackFile}));
+    EXPECT_EQ("//users", std::string(run->usersHome));
+    EXPECT_EQ("c:/usr/local/share/locale", std::string(run->localeDir));
+    EXPECT_EQ(1, run->stackRead);
+  }
   // the parent directories of the default tree file are made at start-up
-  EXPECT_TRUE(fs::is_directory(d));
-}
-
-TEST_F(Startup, HomeStandsInForVokHomeAndStackFileIsTakenAsItIs) {
-  unsetenv("VOKHOME");
-  setenv("HOME", (home + "/").c_str(), 1);
-  setenv("VOKSTACKFILE", "c:\\Stacks\\my.stack", 1);
-  start({});
-  EXPECT_EQ(1, run->homeFlag);
-  EXPECT_EQ(home + "/", run->homeDir);  // the home directory is not fixed up
-  EXPECT_EQ(home + "/treedata.vok", run->defaultTreefile);
-  EXPECT_EQ("c:\\Stacks\\my.stack", std::string(run->stackFile));
-}
-
-TEST_F(Startup, NeitherHomeNorVokHome) {
-  unsetenv("VOKHOME");
-  unsetenv("HOME");
-  start({});
-  EXPECT_EQ(0, run->homeFlag);
-  EXPECT_EQ("/", std::string(run->homeDir));
-  EXPECT_EQ("/treedata.vok", std::string(run->defaultTreefile));
-  EXPECT_EQ("/extra.vok", std::string(run->extraTreefile));
-  EXPECT_EQ("c:/vokgo.bat", std::string(run->goScript));
-  EXPECT_EQ("/ban.vok", std::string(run->banFile));
-  EXPECT_EQ("/alias.vok", std::string(run->aliasFile));
-  EXPECT_EQ("c:/stack.vok", std::string(run->stackFile));
-}
-
-TEST_F(Startup, RootAsProgramDirectoryGivesNoServerName) {
-  setenv("VOKHOME", "/", 1);
-  start({});
-  EXPECT_EQ("/treedata.vok", std::string(run->defaultTreefile));
-  EXPECT_EQ("/vokgo.bat", std::string(run->goScript));
-  EXPECT_EQ("/stack.vok", std::string(run->stackFile));
+  EXPECT_TRUE(fs::is_directory(sub));
 }
 
 TEST_F(Startup, UsersHomeLocaleDirAndCursesColours) {
@@ -487,74 +497,70 @@ TEST_F(Startup, ErrorEndExitsWithOneAndLeavesTheGoScript) {
 // ---- The walk: settings ----
 
 TEST_F(Startup, WalkSettings) {
+  using Setting = int VokRun::*;
   struct Case {
     std::vector<std::string> words;
-    std::function<void(const VokRun&)> check;
+    std::vector<std::pair<Setting, int>> settings;  // what the words leave
+    const char* pattern;
   } cases[] = {
       {{},
-       [](const VokRun& r) {
-         EXPECT_EQ(1, r.ignoreCase);
-         EXPECT_EQ(0, r.ignoreDiacritics);
-         EXPECT_EQ(0, r.graphicsFlags);
-         EXPECT_EQ(0, r.stdoutMode);
-         EXPECT_EQ(1, r.useDefaultTreefile);
-         EXPECT_EQ(1, r.goScriptOn);
-         EXPECT_EQ(0, r.actionDone);
-         EXPECT_EQ(0, r.goToStack);
-         EXPECT_STREQ("", r.pattern);
-       }},
-      {{"+i"}, [](const VokRun& r) { EXPECT_EQ(0, r.ignoreCase); }},
-      {{"+i", "-i"}, [](const VokRun& r) { EXPECT_EQ(1, r.ignoreCase); }},
-      {{"-I"}, [](const VokRun& r) { EXPECT_EQ(1, r.ignoreDiacritics); }},
-      {{"-I", "+I"}, [](const VokRun& r) { EXPECT_EQ(0, r.ignoreDiacritics); }},
+       {{&VokRun::ignoreCase, 1},
+        {&VokRun::ignoreDiacritics, 0},
+        {&VokRun::graphicsFlags, 0},
+        {&VokRun::stdoutMode, 0},
+        {&VokRun::useDefaultTreefile, 1},
+        {&VokRun::goScriptOn, 1},
+        {&VokRun::actionDone, 0},
+        {&VokRun::goToStack, 0}},
+       ""},
+      {{"+i"}, {{&VokRun::ignoreCase, 0}}, ""},
+      {{"+i", "-i"}, {{&VokRun::ignoreCase, 1}}, ""},
+      {{"-I"}, {{&VokRun::ignoreDiacritics, 1}}, ""},
+      {{"-I", "+I"}, {{&VokRun::ignoreDiacritics, 0}}, ""},
       {{"-k", "-j", "-w", "-q", "-N"},
-       [](const VokRun& r) {
-         EXPECT_EQ(1, r.keepPaths);
-         EXPECT_EQ(1, r.justGo);
-         EXPECT_EQ(1, r.wildOnly);
-         EXPECT_EQ(1, r.quiet);
-         EXPECT_EQ(1, r.useNumbers);
-         EXPECT_EQ(0, r.directCd);
-       }},
-      {{"-c"}, [](const VokRun& r) { EXPECT_EQ(1, r.directCd); }},
-      {{"-C"}, [](const VokRun& r) { EXPECT_EQ(1, r.directCd); }},
-      {{"-g"}, [](const VokRun& r) { EXPECT_EQ(1, r.graphicsFlags); }},
-      {{"-gd"}, [](const VokRun& r) { EXPECT_EQ(3, r.graphicsFlags); }},
-      {{"-ga"}, [](const VokRun& r) { EXPECT_EQ(5, r.graphicsFlags); }},
-      {{"-gc"}, [](const VokRun& r) { EXPECT_EQ(17, r.graphicsFlags); }},
-      {{"-gdx"}, [](const VokRun& r) { EXPECT_EQ(3, r.graphicsFlags); }},
-      {{"-K", "-T"}, [](const VokRun& r) { EXPECT_EQ(40, r.graphicsFlags); }},
-      {{"-ga", "-gc", "-K"}, [](const VokRun& r) { EXPECT_EQ(29, r.graphicsFlags); }},
-      {{"-o"}, [](const VokRun& r) { EXPECT_EQ(1, r.stdoutMode); }},
-      {{"-od"}, [](const VokRun& r) { EXPECT_EQ(3, r.stdoutMode); }},
-      {{"-od", "-o"}, [](const VokRun& r) { EXPECT_EQ(3, r.stdoutMode); }},
-      {{"-GN"}, [](const VokRun& r) { EXPECT_EQ(0, r.goScriptOn); }},
-      {{"-GNx", "foo"},
-       [](const VokRun& r) {
-         EXPECT_EQ(0, r.goScriptOn);
-         EXPECT_STREQ("foo", r.pattern);
-       }},
-      {{"-v"}, [](const VokRun& r) { EXPECT_EQ(1, r.verbose); }},
+       {{&VokRun::keepPaths, 1},
+        {&VokRun::justGo, 1},
+        {&VokRun::wildOnly, 1},
+        {&VokRun::quiet, 1},
+        {&VokRun::useNumbers, 1},
+        {&VokRun::directCd, 0}},
+       ""},
+      {{"-c"}, {{&VokRun::directCd, 1}}, ""},
+      {{"-C"}, {{&VokRun::directCd, 1}}, ""},
+      {{"-g"}, {{&VokRun::graphicsFlags, 1}}, ""},
+      {{"-gd"}, {{&VokRun::graphicsFlags, 3}}, ""},
+      {{"-ga"}, {{&VokRun::graphicsFlags, 5}}, ""},
+      {{"-gc"}, {{&VokRun::graphicsFlags, 17}}, ""},
+      {{"-K", "-T"}, {{&VokRun::graphicsFlags, 40}}, ""},
+      {{"-ga", "-gc", "-K"}, {{&VokRun::graphicsFlags, 29}}, ""},
+      {{"-o"}, {{&VokRun::stdoutMode, 1}}, ""},
+      {{"-od"}, {{&VokRun::stdoutMode, 3}}, ""},
+      {{"-od", "-o"}, {{&VokRun::stdoutMode, 3}}, ""},
+      {{"-GN"}, {{&VokRun::goScriptOn, 0}}, ""},
+      {{"-v"}, {{&VokRun::verbose, 1}}, ""},
+      // only the characters named are looked at
+      {{"-gdx"}, {{&VokRun::graphicsFlags, 3}}, ""},
+      {{"-gad"}, {{&VokRun::graphicsFlags, 5}}, ""},
+      {{"-odx"}, {{&VokRun::stdoutMode, 3}}, ""},
+      {{"-oo"}, {{&VokRun::stdoutMode, 1}}, ""},
+      {{"-jq"}, {{&VokRun::justGo, 1}, {&VokRun::quiet, 0}}, ""},
+      {{"-ve"}, {{&VokRun::verbose, 1}, {&VokRun::actionDone, 0}}, ""},
+      {{"-GNx", "foo"}, {{&VokRun::goScriptOn, 0}}, "foo"},
+      // -Gx is no -GN, and takes no value: the word after it is the pattern
+      {{"-Gx", "foo"}, {{&VokRun::goScriptOn, 1}}, "foo"},
       // + with anything but a digit, i, I or S does nothing
-      {{"+x", "+f", "+n", "+u", "+"},
-       [](const VokRun& r) {
-         EXPECT_EQ(1, r.ignoreCase);
-         EXPECT_EQ(1, r.useDefaultTreefile);
-         EXPECT_STREQ("", r.pattern);
-       }},
-      {{"+S"}, [](const VokRun& r) { EXPECT_EQ(1, r.actionDone); }},
-      {{"-A", "-E", "-M", "-m"}, [](const VokRun& r) { EXPECT_EQ(1, r.actionDone); }},
+      {{"+x", "+f", "+n", "+u", "+"}, {{&VokRun::ignoreCase, 1}, {&VokRun::useDefaultTreefile, 1}}, ""},
+      {{"+S"}, {{&VokRun::actionDone, 1}}, ""},
+      {{"-A", "-E", "-M", "-m"}, {{&VokRun::actionDone, 1}}, ""},
       {{"-d", "-f", "-l", "-n", "-u", "-x", "-xf", "-z"},
-       [](const VokRun& r) {
-         EXPECT_EQ(0, r.actionDone);
-         EXPECT_EQ(1, r.useDefaultTreefile);
-       }},
+       {{&VokRun::actionDone, 0}, {&VokRun::useDefaultTreefile, 1}},
+       ""},
       // patterns: the last word wins; an empty word empties it again
-      {{"foo", "c:\\Bar\\"}, [](const VokRun& r) { EXPECT_STREQ("c:/Bar", r.pattern); }},
-      {{"foo", ""}, [](const VokRun& r) { EXPECT_STREQ("", r.pattern); }},
-      {{"caf\xc3\xa9"}, [](const VokRun& r) { EXPECT_STREQ("caf\xc3\xa9", r.pattern); }},
+      {{"foo", "c:\\Bar\\"}, {}, "c:/Bar"},
+      {{"foo", ""}, {}, ""},
+      {{"caf\xc3\xa9"}, {}, "caf\xc3\xa9"},
       // a word after an option that takes no value is the pattern
-      {{"-i", "foo"}, [](const VokRun& r) { EXPECT_STREQ("foo", r.pattern); }},
+      {{"-i", "foo"}, {}, "foo"},
   };
   for (const Case& c : cases) {
     std::string line;
@@ -562,7 +568,8 @@ TEST_F(Startup, WalkSettings) {
     SCOPED_TRACE(line);
     Ran r = start(c.words);
     ASSERT_EQ(kRunContinues, r.status) << r.out << r.err;
-    c.check(*run);
+    for (const auto& [setting, value] : c.settings) EXPECT_EQ(value, (*run).*setting);
+    EXPECT_STREQ(c.pattern, run->pattern);
   }
 }
 
@@ -611,9 +618,6 @@ TEST_F(Startup, WalkValues) {
        [](const Startup&, const VokRun& r) { EXPECT_EQ(INT_MAX, VokStackMaxsize(r.stack)); }},
       // -z -1: the -1 is a stack operation, -z has no value
       {{"-z", "-1"}, [](const Startup&, const VokRun& r) { EXPECT_EQ(10, VokStackMaxsize(r.stack)); }},
-      {{"-d", "x"}, [](const Startup&, const VokRun& r) { EXPECT_EQ('x', r.stackFile[0]); }},
-      {{"-d", ""},
-       [](const Startup& t, const VokRun& r) { EXPECT_EQ(t.vokHome + "/stack.vok", r.stackFile); }},
       // only the word right before decides: -x a b excludes a, b is the pattern
       {{"-x", "a", "b", "c"},
        [](const Startup&, const VokRun& r) {
@@ -656,6 +660,10 @@ TEST_F(Startup, UserTreefiles) {
   EXPECT_EQ("Vok: error: Unable to read file " + users + "/cid/treedata.vok or " + users +
                 "/cid/.vok/treedata.vok\n",
             r.err);
+
+  // root's tree files lie below "/", not below the users' home
+  r = start({"+u", "root"});
+  EXPECT_EQ("Vok: error: Unable to read file //root/treedata.vok or //root/.vok/treedata.vok\n", r.err);
 
   // a first path of 1027 characters is used; one more ends the run
   std::string user = pathOfLength(1027 - std::strlen("/treedata.vok"), users).substr(users.size() + 1);
@@ -716,8 +724,6 @@ TEST_F(StackWalk, MovesAndTargets) {
       {{"-", "+"}, "/b"},
       // -z 0 before the stack is read: nothing is loaded
       {{"-z", "0", "-"}, nullptr},
-      // -d x before the stack is read: another file, which does not exist
-      {{"-d", "x", "-"}, nullptr},
   };
   for (const Case& c : cases) {
     std::string line;
@@ -736,6 +742,64 @@ TEST_F(StackWalk, MovesAndTargets) {
       EXPECT_STREQ(c.target, run->stackTarget);
       EXPECT_EQ(1, run->goToStack);
     }
+  }
+}
+
+// -d DRIVE puts another drive letter on the stack file's path, while the
+// stack has not been read. A path without a drive is left as it is: its
+// first character is a directory's, and replacing it would make the path
+// relative to wherever the run started.
+TEST_F(StackWalk, DriveOfTheStackFile) {
+  const std::string onC = "c:" + vokHome + "/stack.vok";  // the fixture's stack file
+  const std::string plain = vokHome + "/stack.vok";
+  struct Case {
+    std::optional<std::string> stackFileValue;  // VOKSTACKFILE; nullopt: unset
+    std::vector<std::string> words;
+    std::string stackFile;  // the path after the walk
+    const char* target;     // what - found there; nullptr: no target
+    std::string goScript;   // the command prompt's script never moves
+  } cases[] = {
+      {onC, {"-d", "x", "-"}, "x:" + vokHome + "/stack.vok", nullptr, vokHome + "/vokgo.bat"},
+      {onC, {"-d", "C", "-"}, "C:" + vokHome + "/stack.vok", "/a", vokHome + "/vokgo.bat"},
+      {onC, {"-d", "exyz"}, "e:" + vokHome + "/stack.vok", nullptr, vokHome + "/vokgo.bat"},
+      {"C:\\stack.vok", {"-d", "e"}, "e:\\stack.vok", nullptr, vokHome + "/vokgo.bat"},
+      // after a stack operation -d changes nothing
+      {onC, {"-", "-d", "x"}, onC, "/a", vokHome + "/vokgo.bat"},
+      // an empty word or one that is no letter leaves no drive to put there
+      {onC, {"-d", ""}, onC, nullptr, vokHome + "/vokgo.bat"},
+      {onC, {"-d", "5"}, onC, nullptr, vokHome + "/vokgo.bat"},
+      {onC, {"-d", "/"}, onC, nullptr, vokHome + "/vokgo.bat"},
+      // paths without a drive
+      {std::nullopt, {"-d", "x", "-"}, plain, "/a", vokHome + "/vokgo.bat"},
+      {std::string("stack.vok"), {"-d", "e"}, "stack.vok", nullptr, vokHome + "/vokgo.bat"},
+      {std::string("1:/stack.vok"), {"-d", "e"}, "1:/stack.vok", nullptr, vokHome + "/vokgo.bat"},
+      {std::string(":stack.vok"), {"-d", "e"}, ":stack.vok", nullptr, vokHome + "/vokgo.bat"},
+      {std::string("c"), {"-d", "e"}, "c", nullptr, vokHome + "/vokgo.bat"},
+      {std::string("\xc3\xa9:/stack.vok"),
+       {"-d", "e"},
+       "\xc3\xa9:/stack.vok",
+       nullptr,
+       vokHome + "/vokgo.bat"},
+      // the go-script keeps its drive
+      {onC, {"-G", "c:/scripts", "-d", "e"}, "e:" + vokHome + "/stack.vok", nullptr, "c:/scripts/vokgo.bat"},
+  };
+  for (const Case& c : cases) {
+    std::string line = c.stackFileValue.value_or("(unset)");
+    for (const std::string& w : c.words) line += " [" + w + "]";
+    SCOPED_TRACE(line);
+    if (c.stackFileValue) {
+      setenv("VOKSTACKFILE", c.stackFileValue->c_str(), 1);
+    } else {
+      unsetenv("VOKSTACKFILE");
+    }
+    writeFile(vokHome + "/stack.vok", "1 1\n/a\n/b\n/c\n");
+    Ran r = start(c.words);
+    ASSERT_EQ(kRunContinues, r.status) << r.err;
+    EXPECT_EQ(c.stackFile, run->stackFile);
+    EXPECT_EQ(c.goScript, run->goScript);
+    EXPECT_STREQ(c.target, run->stackTarget);
+    // nothing is made where the run started
+    EXPECT_TRUE(fs::is_empty(work)) << fs::directory_iterator(work)->path();
   }
 }
 

@@ -19,7 +19,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from vok_e2e import World  # noqa: E402  (the temporary world of the other edition)
+from vok_e2e import Result, VokTestCase, World, take_program  # noqa: E402  (shared with the other edition)
 
 VOK = None  # set from --vok
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -46,23 +46,8 @@ NAMES = [
 LINE_END_NAMES = [b"a\nb", b"\n", b"cr\rname", b"end\n"]
 
 
-class Result:
-    def __init__(self, rc, out, err):
-        self.rc, self.out, self.err = rc, out, err
-
-    def __repr__(self):
-        return "rc=%r\nstdout=%r\nstderr=%r" % (self.rc, self.out, self.err)
-
-
 class BashWorld(World):
     """The temporary world, run with the bash edition; bytes in and out."""
-
-    def env(self, extra=None, unset=()):
-        env = {"LC_ALL": "C.UTF-8", "HOME": self.home, "VOKHOME": self.vokhome, "PATH": "/usr/bin:/bin"}
-        env.update(extra or {})
-        for name in unset:
-            env.pop(name, None)
-        return env
 
     def run(self, *args, env=None, unset=(), cwd=None, stdin=b"", timeout=60):
         p = subprocess.run([VOK] + [os.fsencode(a) for a in args], input=stdin, stdout=subprocess.PIPE,
@@ -84,20 +69,10 @@ def b(path):
     return os.fsencode(path)
 
 
-class BashTestCase(unittest.TestCase):
-    """A fresh world per test, with the standard tree and tree file:
+class BashTestCase(VokTestCase):
+    """The world and tree of the other edition's tests, run with this one."""
 
-        tree/alpha/proj  tree/beta/proj  tree/gamma/unique1  tree/gamma
-    """
-
-    maxDiff = None
-
-    def setUp(self):
-        self.w = BashWorld()
-        self.addCleanup(self.w.close)
-        self.alpha, self.beta, self.unique, self.gamma = self.w.mkdirs(
-            "alpha/proj", "beta/proj", "gamma/unique1", "gamma")
-        self.w.write_lines("treedata.vok", [self.gamma, self.unique, self.alpha, self.beta])
+    world_class = BashWorld
 
     def script(self, directory=None):
         return self.w.read("vok.go", directory)
@@ -387,7 +362,8 @@ class DriveFlag(BashTestCase):
             (["-o", "="], b"", NULL_SCRIPT), (["-o", "="], b"9\n", NULL_SCRIPT),
             (["nomatchxyz"], b"", b"cd c:\n"), (["-od", "nomatchxyz"], b"", b"cd c:\n"),
             (["-o", "proj"], b"", b"cd c:\n"), (["-o", "proj"], b"7\n", b"cd c:\n"),
-            (["-od", "proj"], b"", b"cd c:\n"), (["-c", "-od", self.gamma], b"", b"cd c:\n"),
+            (["-od", "proj"], b"", b"cd c:\n"), (["-od", "unique1"], b"", b"cd c:\n"),
+            (["-c", "-od", self.gamma], b"", b"cd c:\n"),
             (["-gd", "proj"], b"", b"cd c:\n"), (["-g"], b"", b"cd c:\n"),
             (["-a"], b"", b"cd c:\n"), (["-b"], b"", b"cd c:\n"),
             (["-x", "/none", "-S", self.alpha], b"", b"cd c:\n"),
@@ -457,6 +433,52 @@ class DriveOption(BashTestCase):
         self.assertEqual(self.w.read("vok.go", self.w.path("g")), b"cd %s\n" % b(self.unique))
         self.assertLandsIn(self.unique, self.w.path("g", "vok.go"))
 
+    def test_d_moves_only_paths_that_begin_with_a_drive(self):
+        # With a home the program-file paths have no drive, and -d leaves
+        # them where they are; a path with a drive moves to drive e:, here
+        # the folder "e:" in the directory the run started in.
+        work = self.w.path("work")
+        home_stack, home_script = self.w.path("vokhome", "stack.vok"), self.w.path("vokhome", "vok.go")
+        scripts = self.w.path("scripts")
+        on_c = {"VOKSTACKFILE": "c:" + home_stack}
+
+        def on_e(path):
+            return os.path.join(work, "e:" + path)
+
+        rows = [
+            # args, environment, where (on the host) the stack file is read and saved and the script goes
+            (["-d", "e", "-"], {}, home_stack, home_script),
+            (["-d", "e", "-"], {"VOKSTACKFILE": home_stack}, home_stack, home_script),
+            (["-d", "e", "-"], on_c, on_e(home_stack), home_script),
+            (["-G", "c:" + scripts, "-d", "e", "-"], {}, home_stack, on_e(scripts + "/vok.go")),
+            (["-G", "c:" + scripts, "-d", "e", "-"], on_c, on_e(home_stack), on_e(scripts + "/vok.go")),
+            # C: is the drive whose root is the host's
+            (["-G", "c:" + scripts, "-d", "C", "-"], on_c, home_stack, scripts + "/vok.go"),
+            (["-G", "c:" + scripts, "-", "-d", "e"], on_c, home_stack, scripts + "/vok.go"),
+            (["-G", "c:" + scripts, "-d", "/", "-"], on_c, home_stack, scripts + "/vok.go"),
+        ]
+        for args, env, stack_file, script in rows:
+            with self.subTest(args=args, env=env):
+                shutil.rmtree(work, ignore_errors=True)
+                shutil.rmtree(scripts, ignore_errors=True)
+                for old in (home_stack, home_script):
+                    if os.path.exists(old):
+                        os.remove(old)
+                # drive e: and the directories on it are there
+                os.makedirs(work)
+                for path in (stack_file, script):
+                    os.makedirs(os.path.dirname(path), exist_ok=True)
+                self.w.write(os.path.basename(stack_file), "1 1\n%s\n%s\n" % (self.alpha, self.beta),
+                             os.path.dirname(stack_file))
+                r = self.w.run(*args, env=env, cwd=work)
+                self.assertEqual((r.rc, r.out), (0, b"-> %s\n" % b(self.alpha)), r)
+                self.assertEqual(self.w.read(os.path.basename(stack_file), os.path.dirname(stack_file)),
+                                 b"1 0\n%s\n%s\n" % (b(self.alpha), b(self.beta)))
+                self.assertEqual(self.w.read("vok.go", os.path.dirname(script)), b"cd %s\n" % b(self.alpha))
+                # nothing else is made where the run started
+                made = {os.path.join(d, n) for d, _, names in os.walk(work) for n in names}
+                self.assertEqual(made, {p for p in (stack_file, script) if p.startswith(work + "/")})
+
     def test_d_after_a_stack_operation_changes_nothing(self):
         self.w.write("stack.vok", "1 1\n%s\n%s\n" % (self.alpha, self.beta))
         r = self.w.run("-", "-d", "e", cwd=self.w.root)
@@ -469,12 +491,7 @@ class DriveOption(BashTestCase):
 def main():
     global VOK
     argv = list(sys.argv)
-    if "--vok" in argv:
-        i = argv.index("--vok")
-        VOK = os.path.abspath(argv[i + 1])
-        del argv[i:i + 2]
-    if not VOK or not os.access(VOK, os.X_OK):
-        sys.exit("vok_bash_e2e.py: give the program with --vok PATH")
+    VOK = take_program(argv, "vok_bash_e2e.py")
     unittest.main(argv=argv)
 
 

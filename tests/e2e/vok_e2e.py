@@ -148,9 +148,10 @@ class VokTestCase(unittest.TestCase):
     """
 
     maxDiff = None
+    world_class = World
 
     def setUp(self):
-        self.w = World()
+        self.w = self.world_class()
         self.addCleanup(self.w.close)
         self.alpha, self.beta, self.unique, self.gamma = self.w.mkdirs(
             "alpha/proj", "beta/proj", "gamma/unique1", "gamma")
@@ -423,7 +424,7 @@ class ScanFirst(VokTestCase):
 class ScriptEnds(VokTestCase):
     """Ends that write the nothing-to-do script, and -GN, which writes none."""
 
-    NOTHING_TO_DO = [["--help"], ["-h"], ["-t"], ["-H"], ["--version"], ["-V"], ["-l", "myalias"],
+    NOTHING_TO_DO = [["--help"], ["-h"], ["-t"], ["-H"], ["--version"], ["-V"], ["-L"], ["-l", "myalias"],
                      ["nomatchxyz"], ["-od", "proj"], ["-o", "proj"], ["-a"], ["-e"], ["-b"]]
 
     def test_nothing_to_do_script(self):
@@ -434,6 +435,21 @@ class ScriptEnds(VokTestCase):
                 self.assertEqual(r.rc, 0, r)
                 self.assertNotIn("->", r.out)
                 self.assertEqual(self.w.read("vokgo.bat"), NULL_SCRIPT)
+
+    def test_the_version_text_names_the_locale_directory(self):
+        too_long = "/" + "l" * 1027
+        rows = [({}, "c:/usr/local/share/locale", ""),
+                ({"VOKLOCALEDIR": "c:\\share\\\\loc\\"}, "c:/share/loc", ""),
+                ({"VOKLOCALEDIR": too_long}, "c:/usr/local/share/locale",
+                 "Vok: error: Value of environment variable VOKLOCALEDIR is too long.\n")]
+        for env, shown, err in rows:
+            for flag in ("-V", "--version"):
+                with self.subTest(env={k: v[:20] for k, v in env.items()}, flag=flag):
+                    r = self.w.run(flag, env=env)
+                    self.assertPlainEnd(r, r.out)
+                    self.assertEqual(r.err, err)
+                    self.assertTrue(r.out.startswith("vok 5.2.0 (2011-11-12) - Tarnavel\n"), r)
+                    self.assertIn("\nLOCALEDIR=%s\n" % shown, r.out)
 
     def test_no_script_at_all_with_GN(self):
         self.w.write("stack.vok", "0 0\n%s\n" % self.alpha)
@@ -616,20 +632,45 @@ class OptionWalk(VokTestCase):
         self.assertPlainEnd(r, "Vok: %s added to aliasfile %s/alias.vok\n" % (self.gamma, self.w.vokhome))
         self.assertEqual(self.w.read("treedata.vok"), before)
 
-    def test_stack_size_and_drive(self):
+    def test_stack_size(self):
         for size in ("0", "abc"):
             with self.subTest(size=size):
                 r = self.w.run("-z", size, "unique1")
                 self.assertGoneTo(r, self.unique)
                 self.assertIsNone(self.w.read("stack.vok"))
-        # -d changes the first character of the stack file's path, until it is read
-        env = {"VOKSTACKFILE": "astack.vok"}
-        self.w.write("bstack.vok", "0 0\n%s\n" % self.alpha, self.w.root)
-        self.w.write("astack.vok", "0 0\n%s\n" % self.beta, self.w.root)
-        r = self.w.run("-d", "b", "-", env=env, cwd=self.w.root)
-        self.assertGoneTo(r, self.alpha)
-        r = self.w.run("-", "-d", "b", env=env, cwd=self.w.root)
-        self.assertGoneTo(r, self.beta)
+
+    def test_stack_drive(self):
+        # -d puts its letter in place of the drive of the stack file's path,
+        # until the stack is read; a path without a drive stays as it is.
+        # Drive c: is the only drive here, so e: holds no stack file.
+        stack = "1 1\n%s\n%s\n" % (self.alpha, self.beta)
+        on_c = {"VOKSTACKFILE": "c:" + self.w.path("vokhome", "stack.vok")}
+        rows = [
+            # args, environment, where the run goes (None: home, the stack unread)
+            (["-d", "e", "-"], on_c, None),
+            (["-d", "C", "-"], on_c, self.alpha),
+            (["-", "-d", "e"], on_c, self.alpha),
+            (["-d", "e", "-"], {}, self.alpha),
+            (["-d", "e", "-"], {"VOKSTACKFILE": self.w.path("vokhome", "stack.vok")}, self.alpha),
+            (["-d", "/", "-"], on_c, self.alpha),
+        ]
+        work = self.w.path("work")
+        os.makedirs(work)
+        for args, env, target in rows:
+            with self.subTest(args=args, env=env):
+                self.w.write("stack.vok", stack)
+                r = self.w.run(*args, env=env, cwd=work)
+                if target is None:
+                    # home, and the stack cannot be saved on a drive that is not there
+                    self.assertEqual(r.rc, 0, r)
+                    self.assertTrue(r.out.startswith("-> %s\n" % self.w.home), r)
+                    self.assertIn("Unable to write file e:%s" % self.w.path("vokhome", "stack.vok"), r.err)
+                    self.assertEqual(self.w.read("vokgo.bat"), script_for(self.w.home))
+                    self.assertEqual(self.w.read("stack.vok"), stack.encode())
+                else:
+                    self.assertGoneTo(r, target, stack="1 0\n%s\n%s\n" % (self.alpha, self.beta))
+                # nothing is made where the run started
+                self.assertEqual(os.listdir(work), [])
 
     def test_tree_browser_roads_end_plainly_until_it_is_built(self):
         for args in (["-g", "proj"], ["-gd", "proj"], ["-g"], ["-gd"]):
@@ -823,17 +864,23 @@ class TerminalOutput(VokTestCase):
         self.assertEqual(r.out, NOT_FOUND % self.ESC_NAME)
 
 
+def take_program(argv, script, fallback=None):
+    """Takes "--vok PATH" out of argv: the program's absolute path (else
+    fallback); ends the script when there is no program to run."""
+    program = fallback
+    if "--vok" in argv:
+        i = argv.index("--vok")
+        program = os.path.abspath(argv[i + 1])
+        del argv[i:i + 2]
+    if not program or not os.access(program, os.X_OK):
+        sys.exit("%s: give the program with --vok PATH" % script)
+    return program
+
+
 def main():
     global VOK
     argv = list(sys.argv)
-    if "--vok" in argv:
-        i = argv.index("--vok")
-        VOK = os.path.abspath(argv[i + 1])
-        del argv[i:i + 2]
-    else:
-        VOK = os.environ.get("VOK_WIN32")
-    if not VOK or not os.access(VOK, os.X_OK):
-        sys.exit("vok_e2e.py: give the program with --vok PATH")
+    VOK = take_program(argv, "vok_e2e.py", os.environ.get("VOK_WIN32"))
     unittest.main(argv=argv)
 
 

@@ -1,7 +1,8 @@
 // Helpers of the DOS platform tests: a temporary directory that is removed
-// with all it holds, the current directory put back, what an operation
-// printed on standard output and standard error, and a way to run an
-// operation where permissions are enforced even when the tests run as root.
+// with all it holds even when a test took permissions away, the current
+// directory put back, what an operation printed on standard output and
+// standard error, and a way to run an operation where permissions are
+// enforced even when the tests run as root.
 #pragma once
 #include <fcntl.h>
 #include <ftw.h>
@@ -13,12 +14,11 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
-#include <sstream>
 #include <string>
+
+#include "support/testing.h"
 
 namespace dostest {
 
@@ -28,16 +28,8 @@ struct Output {
   std::string err;
 };
 
-inline std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline void writeFile(const std::string& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
+using vok::testing::readFile;
+using vok::testing::writeFile;
 
 // Runs fn with standard output and standard error sent to files.
 inline Output capture(const std::function<void()>& fn) {
@@ -88,17 +80,12 @@ class CwdGuard {
 };
 
 // A fresh directory under /tmp, named by its real path, removed at the end
-// (its directories made searchable again first).
+// with all it holds (its directories made searchable again first, so that a
+// test may take the permissions away).
 class TempDir {
  public:
-  TempDir() {
-    char tmpl[] = "/tmp/vokdos.XXXXXX";
-    if (mkdtemp(tmpl) == nullptr) return;
-    char real[PATH_MAX];
-    path = realpath(tmpl, real) != nullptr ? real : tmpl;
-  }
+  TempDir() : path(realPathOf(dir_.path())) {}
   ~TempDir() {
-    if (path.empty()) return;
     nftw(
         path.c_str(),
         [](const char* p, const struct stat* st, int, FTW*) {
@@ -106,13 +93,20 @@ class TempDir {
           return 0;
         },
         16, FTW_PHYS);
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
   }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
   std::string operator/(const std::string& rel) const { return path + "/" + rel; }
+
+ private:
+  static std::string realPathOf(const std::string& p) {
+    char real[PATH_MAX];
+    return realpath(p.c_str(), real) != nullptr ? real : p;
+  }
+  vok::testing::TempDir dir_{"vokdos"};  // declared first: removes the directory last
+
+ public:
   std::string path;
 };
 

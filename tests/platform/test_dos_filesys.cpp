@@ -218,6 +218,74 @@ TEST_F(DosSearch, TheProgramsMaskFindsEverythingButTheLabel) {
   EXPECT_EQ(found["."].time, 1000000000u);
 }
 
+// attrib joins the find block's six attribute bits with the stat mode above
+// them: the type and the owner's permission bits; the group's and others'
+// bits fall under the attribute bits.
+TEST_F(DosSearch, AttribIsTheBlocksBitsOverTheStatMode) {
+  ASSERT_EQ(chmod("b.txt", 0666), 0);
+  ASSERT_EQ(chmod("noext", 0600), 0);
+  ASSERT_EQ(chmod(".", 0750), 0);
+  std::map<std::string, Entry> found = searchAll(kFindAllPattern, 0x77);
+  const struct {
+    const char* name;
+    unsigned attrib;
+  } cases[] = {
+      {".", 0x4000 | 0700 | 0x10},
+      {"..", 0x4000 | 0700 | 0x10},  // examined as "."
+      {"sub", 0x4000 | 0700 | 0x10},
+      {".hid", 0x4000 | 0700 | 0x10 | 0x02},
+      {"b.txt", 0x8000 | 0600 | 0x20},
+      {"noext", 0x8000 | 0600 | 0x20},
+      {"ro", 0x8000 | 0400 | 0x20 | 0x01},
+      {"ldir", 0xA000 | 0700 | 0x20},  // what it names, with the link's type
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(found.count(c.name), 1u) << c.name;
+    EXPECT_EQ(found[c.name].attrib, c.attrib) << std::hex << c.name << " has " << found[c.name].attrib;
+  }
+}
+
+// An entry that cannot be examined is passed over, also as the first one;
+// a search whose every entry fails gives the end at once.
+TEST_F(DosSearch, EntriesThatCannotBeExaminedArePassedOver) {
+  ASSERT_EQ(mkdir("links", 0700), 0);
+  ASSERT_EQ(chdir("links"), 0);
+  ASSERT_EQ(symlink("nowhere", "adangle"), 0);
+  ASSERT_EQ(symlink("nowhere", "cdangle"), 0);
+  dostest::writeFile("b", "");
+  findRecord rec;
+  ASSERT_EQ(findFirstEntry(kFindAllPattern, &rec, 0x00), 0)
+      << "no directories: the dangling link comes first";
+  EXPECT_STREQ(rec.name, "b");
+  EXPECT_NE(findNextEntry(&rec), 0);
+
+  ASSERT_EQ(unlink("b"), 0);
+  EXPECT_NE(findFirstEntry(kFindAllPattern, &rec, 0x00), 0);
+}
+
+// Names the C library would read otherwise: one with a backslash (its
+// separator) is left out; one that begins like a drive is examined as an
+// entry of the current directory, not as a path on that drive.
+TEST_F(DosSearch, NamesThatLookLikePaths) {
+  ASSERT_EQ(mkdir("odd", 0700), 0);
+  ASSERT_EQ(chdir("odd"), 0);
+  ASSERT_EQ(mkdir("a", 0700), 0);
+  dostest::writeFile("a/b", "4444");  // what "a\\b" would name
+  dostest::writeFile("a\\b", "1");
+  dostest::writeFile("c:own", "22");
+  dostest::writeFile("d:x", "333");
+  struct timespec times[2] = {{0, UTIME_OMIT}, {1200000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, "c:own", times, 0), 0);
+  std::map<std::string, Entry> found = searchAll(kFindAllPattern, 0x00);
+  std::vector<std::string> names;
+  for (const auto& f : found) names.push_back(f.first);
+  EXPECT_EQ(names, (std::vector<std::string>{"c:own", "d:x"}));
+  EXPECT_EQ(found["c:own"].size, 2u);
+  EXPECT_EQ(found["c:own"].time, 1200000000u) << "its own time, not the directory's";
+  EXPECT_EQ(found["c:own"].attrib & 0xF000, 0x8000u);
+  EXPECT_EQ(found["d:x"].size, 3u);
+}
+
 TEST_F(DosSearch, MaskDecidesWhichEntriesDosGivesOut) {
   std::map<std::string, Entry> found = searchAll(kFindAllPattern, 0x00);
   std::vector<std::string> names;

@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -17,30 +18,16 @@
 #include <vector>
 
 #include "dos_test_support.h"
+#include "fixpath_cases.h"
 #include "platform/dos32/shim/int86.h"
 #include "platform/platform.h"
 
 namespace {
 
-struct FixCase {
-  const char* before;
-  const char* after;
-};
-
-// Runs vok_fixpath on a copy of text in a buffer of size bytes followed by
-// guard bytes; fails the test when a guard byte changed.
-std::string fixInBuffer(const std::string& text, unsigned size) {
-  constexpr unsigned kGuard = 16;
-  EXPECT_LT(text.size(), size) << "the text must lie inside its buffer";
-  std::vector<char> buf(size + kGuard, '\xAA');
-  std::memcpy(buf.data(), text.c_str(), text.size() + 1);
-  vok_fixpath(buf.data(), size);
-  for (unsigned i = size; i < size + kGuard; ++i)
-    EXPECT_EQ(buf[i], '\xAA') << "written past the buffer at " << i;
-  return std::string(buf.data(), strnlen(buf.data(), size));
-}
-
-std::string fix(const char* text) { return fixInBuffer(text, DD_MAXPATH); }
+using fixpathtest::fix;
+using fixpathtest::FixCase;
+using fixpathtest::fixInBuffer;
+using fixpathtest::SizeCase;
 
 TEST(DosFixPath, AnyRunOfLeadingSeparatorsGivesOneSlash) {
   const FixCase cases[] = {
@@ -60,31 +47,10 @@ TEST(DosFixPath, AnyRunOfLeadingSeparatorsGivesOneSlash) {
 
 // The rules that do not look at leading separators give what the Windows form gives.
 TEST(DosFixPath, CommonRules) {
-  const FixCase cases[] = {
-      {"c:dir\\sub", "c:/dir/sub"},
-      {"C:", "c:/"},
-      {"C:.", "C:."},
-      {"c:/.", "c:/"},
-      {"c:./foo", "c:./foo"},
-      {"c:..", "c:/.."},
-      {"", "/"},
-      {"/", "/"},
-      {".", "."},
-      {".\\", "./"},
-      {"./.", "./"},
-      {"a//b/./c/", "a/b/c"},
-      {"a/.", "a"},
-      {"../x", "../x"},
-      {"..\\", ".."},
-      {".hidden\\x", ".hidden/x"},
-      {"1:x", "1:x"},
-      {"a:b:c", "a:/b:c"},
-      {"dir/C:", "dir/C:"},
-      {"Z:\\", "z:/"},
-      {"a/.b/..c/./", "a/.b/..c"},
-      {"\xE9t\xE9\\\x81", "\xE9t\xE9/\x81"},  // bytes of a code page pass unchanged
-  };
-  for (const FixCase& c : cases) EXPECT_EQ(fix(c.before), c.after) << "path " << c.before;
+  for (const FixCase& c : fixpathtest::kEveryEditionFixCases)
+    EXPECT_EQ(fix(c.before), c.after) << "path " << c.before;
+  // bytes of a code page pass unchanged
+  EXPECT_EQ(fix("\xE9t\xE9\\\x81"), "\xE9t\xE9/\x81");
 }
 
 TEST(DosFixPath, NormalisingANormalisedPathKeepsIt) {
@@ -95,16 +61,11 @@ TEST(DosFixPath, NormalisingANormalisedPathKeepsIt) {
 }
 
 TEST(DosFixPath, CutsAtTheBufferSize) {
-  struct SizeCase {
-    const char* before;
-    unsigned size;
-    const char* after;
-  };
-  const SizeCase cases[] = {
-      {"x:name", 7, "x:/nam"}, {"", 1, ""}, {"C:", 3, "c:"}, {"C:", 4, "c:/"}, {"\\\\srv", 6, "/srv"},
-  };
-  for (const SizeCase& c : cases)
+  for (const SizeCase& c : fixpathtest::kEveryEditionSizeCases)
     EXPECT_EQ(fixInBuffer(c.before, c.size), c.after) << c.before << " in " << c.size;
+  EXPECT_EQ(fixInBuffer("\\\\srv", 6), "/srv");
+  // a caller's text that has no NUL inside the size it gives
+  EXPECT_EQ(fixInBuffer("ab\\cd", 5, false), "ab/c");
   vok_fixpath(nullptr, DD_MAXPATH);
   char buf[] = "C:\\x";
   vok_fixpath(buf, 0);
@@ -257,39 +218,78 @@ TEST_F(CodePage, ReplyComesOutOfTheTransferBuffer) {
   ASSERT_TRUE(conventionalMemoryGet(transferBufferAddress(), reply, sizeof reply));
   EXPECT_EQ(reply[0] | (reply[1] << 8), 2);
   EXPECT_EQ(reply[2] | (reply[3] << 8), 1252);
+
+  // a DOS that says yes but leaves the block alone gives the block's 437
+  dosshim::CodePageAnswers silent{true, 850, false, 0};
+  silent.ioctlWritesReply = false;
+  dosshim::scriptCodePageAnswers(silent);
+  EXPECT_EQ(query_con_codepage(), 437);
 }
 
-// Sets LC_ALL for the life of the object.
-class LocaleEnvironment {
- public:
-  explicit LocaleEnvironment(const char* value) {
-    const char* old = std::getenv("LC_ALL");
-    if (old != nullptr) saved_ = old, had_ = true;
-    setenv("LC_ALL", value, 1);
-  }
-  ~LocaleEnvironment() {
-    if (had_)
-      setenv("LC_ALL", saved_.c_str(), 1);
-    else
-      unsetenv("LC_ALL");
-  }
+using vok::testing::EnvVar;
 
- private:
-  std::string saved_;
-  bool had_ = false;
-};
+bool hostHasLocale(const char* name) {
+  locale_t loc = newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(0));
+  if (loc == static_cast<locale_t>(0)) return false;
+  freelocale(loc);
+  return true;
+}
 
 TEST_F(CodePage, LocaleCodesetByDefault) {
   {
-    LocaleEnvironment env("C");
+    EnvVar env("LC_ALL", "C");
     EXPECT_EQ(query_con_codepage(), 437);
     ASSERT_EQ(dosshim::receivedInterrupts().size(), 1u) << "the IOCTL answers for the C locale";
   }
-  locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-  if (utf8 == static_cast<locale_t>(0)) GTEST_SKIP() << "no C.UTF-8 locale on this host";
-  freelocale(utf8);
-  LocaleEnvironment env("C.UTF-8");
+  if (!hostHasLocale("C.UTF-8")) GTEST_SKIP() << "no C.UTF-8 locale on this host";
+  EnvVar env("LC_ALL", "C.UTF-8");
   EXPECT_EQ(query_con_codepage(), 65001);
+}
+
+// The answer follows every change of the variables that name the locale,
+// in the order in which they take precedence, however often it was asked.
+TEST_F(CodePage, FollowsEachChangeOfTheLocaleVariables) {
+  if (!hostHasLocale("C.UTF-8")) GTEST_SKIP() << "no C.UTF-8 locale on this host";
+  struct Step {
+    const char* lcAll;
+    const char* lcCtype;
+    const char* lang;
+    uint16_t page;
+  };
+  const Step steps[] = {
+      {"C", "C.UTF-8", "C.UTF-8", 437},
+      {"C.UTF-8", "C", "C", 65001},
+      {"C", "C", "C", 437},
+      {nullptr, "C.UTF-8", "C", 65001},
+      {nullptr, "C", "C.UTF-8", 437},
+      {nullptr, nullptr, "C.UTF-8", 65001},
+      {"", "", "C", 437},
+      {"", "", "C.UTF-8", 65001},
+      {nullptr, nullptr, nullptr, 437},
+      {"C.UTF-8", nullptr, nullptr, 65001},
+      {"no_SUCH.locale", nullptr, nullptr, 437},
+  };
+  for (const Step& s : steps) {
+    EnvVar all("LC_ALL", s.lcAll), ctype("LC_CTYPE", s.lcCtype), lang("LANG", s.lang);
+    for (int again = 0; again < 3; ++again)
+      EXPECT_EQ(query_con_codepage(), s.page)
+          << "LC_ALL " << (s.lcAll ? s.lcAll : "unset") << ", LC_CTYPE " << (s.lcCtype ? s.lcCtype : "unset")
+          << ", LANG " << (s.lang ? s.lang : "unset") << ", call " << again;
+  }
+}
+
+// A tree file of 100 000 lines under -I asks for the code page on every
+// comparison; when the stand-in loaded the locale for each answer, that
+// alone took seconds.
+TEST_F(CodePage, AnAnswerFromTheLocaleIsCheap) {
+  constexpr int kCalls = 100000;
+  query_con_codepage();
+  auto start = std::chrono::steady_clock::now();
+  unsigned long sum = 0;
+  for (int i = 0; i < kCalls; ++i) sum += query_con_codepage();
+  std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(sum, static_cast<unsigned long>(kCalls) * query_con_codepage());
+  EXPECT_LT(took.count(), 1.0) << kCalls << " queries";
 }
 
 TEST(CodePageOfCodeset, NamesAndNumbers) {

@@ -58,6 +58,8 @@ int dosMkdir(const char* path, unsigned mode) {
   return mkdir(host.c_str(), static_cast<mode_t>(mode & 07777));
 }
 
+int dosMkdir(const char* path) { return dosMkdir(path, 0777); }
+
 int dosRmdir(const char* path) {
   std::string host;
   if (!dosHostPath(path, &host)) return -1;

@@ -22,6 +22,8 @@ void dosSetDrive(unsigned drive, unsigned* drives);
 // The C library's calls: 0, or -1 with errno.
 int dosChdir(const char* path);
 int dosMkdir(const char* path, unsigned mode);
+// The 16-bit run time's form, which takes no mode: the host's 0777 less its umask.
+int dosMkdir(const char* path);
 int dosRmdir(const char* path);
 // Deletes a file; a symbolic link is deleted itself, never what it names.
 int dosRemove(const char* path);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/dos32/shim/dos.h"
+#include "platform/shim/namepattern.h"
 
 namespace {
 
@@ -61,36 +62,7 @@ struct SearchTable {
 SearchTable table;
 unsigned lastAttributes = 0;
 
-char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// '*' any run, '?' one character, other characters without ASCII case.
-bool nameMatches(const char* name, const char* pat) {
-  const char* starPat = nullptr;
-  const char* starName = nullptr;
-  while (*name) {
-    if (*pat == '*') {
-      starPat = ++pat;
-      starName = name;
-    } else if (*pat == '?' || (*pat && foldAscii(*pat) == foldAscii(*name))) {
-      ++pat, ++name;
-    } else if (starPat) {
-      pat = starPat;
-      name = ++starName;
-    } else {
-      return false;
-    }
-  }
-  while (*pat == '*') ++pat;
-  return *pat == '\0';
-}
-
-// A pattern ending in ".*" also takes names without a dot.
-bool patternTakes(const std::string& pattern, const char* name) {
-  if (nameMatches(name, pattern.c_str())) return true;
-  size_t n = pattern.size();
-  return n >= 2 && pattern.compare(n - 2, 2, ".*") == 0 &&
-         nameMatches(name, pattern.substr(0, n - 2).c_str());
-}
+using shim::patternTakes;
 
 bool isDotOrDotDot(const char* name) { return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0; }
 

@@ -43,11 +43,50 @@ std::string environmentCodeset() {
   return codeset;
 }
 
+// The variables that decide which locale "" names; a variable that is unset
+// differs from one that is set to the empty text.
+constexpr const char* kLocaleVariables[] = {"LC_ALL", "LC_CTYPE", "LANG", "LOCPATH"};
+constexpr size_t kLocaleVariableCount = sizeof kLocaleVariables / sizeof kLocaleVariables[0];
+
+// The environment's code page, worked out again only when one of the locale
+// variables has changed since: the program asks once per comparison under
+// -I, and loading the locale from disk costs tens of microseconds a time.
+struct EnvironmentCodePage {
+  bool known = false;
+  bool set[kLocaleVariableCount] = {};
+  std::string values[kLocaleVariableCount];
+  uint16_t page = 0;
+
+  uint16_t get() {
+    bool same = known;
+    const char* now[kLocaleVariableCount];
+    for (size_t i = 0; i < kLocaleVariableCount; ++i) {
+      now[i] = std::getenv(kLocaleVariables[i]);
+      same = same && stillIs(i, now[i]);
+    }
+    if (same) return page;
+    for (size_t i = 0; i < kLocaleVariableCount; ++i) {
+      set[i] = now[i] != nullptr;
+      values[i] = set[i] ? now[i] : "";
+    }
+    page = dosshim::codePageOfCodeset(environmentCodeset().c_str());
+    known = true;
+    return page;
+  }
+
+  // True when variable i has the value it had when the page was worked out.
+  bool stillIs(size_t i, const char* value) const {
+    return value == nullptr ? !set[i] : set[i] && values[i] == value;
+  }
+};
+
+EnvironmentCodePage environmentCodePage;
+
 // The answers in force: the script, or the locale's.
 dosshim::CodePageAnswers currentAnswers() {
   if (scripted) return script;
   dosshim::CodePageAnswers answers;
-  uint16_t page = dosshim::codePageOfCodeset(environmentCodeset().c_str());
+  uint16_t page = environmentCodePage.get();
   answers.ioctlAnswers = page != 0;
   answers.ioctlCodePage = page;
   return answers;
@@ -77,7 +116,7 @@ bool serveDos(RealModeRegisters* regs) {
   uint8_t reply[4] = {2, 0, static_cast<uint8_t>(answers.ioctlCodePage & 0xFF),
                       static_cast<uint8_t>(answers.ioctlCodePage >> 8)};
   uint32_t at = (static_cast<uint32_t>(regs->ds) << 4) + low16(regs->edx);
-  if (!conventionalMemoryPut(at, reply, sizeof reply)) return false;
+  if (answers.ioctlWritesReply && !conventionalMemoryPut(at, reply, sizeof reply)) return false;
   regs->flags &= static_cast<uint16_t>(~kCarryFlag);
   return true;
 }

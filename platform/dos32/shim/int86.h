@@ -8,8 +8,10 @@
 // INT 21h AX 440Ch with CX 036Ah (generic IOCTL, the console's selected code
 // page, reply at DS:DX) and INT 2Fh AX AD02h (the display driver's active
 // code page in BX). By default the IOCTL answers with the DOS code page of the
-// locale's codeset and no display driver is installed; tests script the
-// answers and read back the register sets the services received.
+// codeset of the locale the environment names (looked up again only when
+// LC_ALL, LC_CTYPE, LANG or LOCPATH change) and no display driver is
+// installed; tests script the answers and read back the register sets the
+// services received.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -48,6 +50,7 @@ struct CodePageAnswers {
   uint16_t ioctlCodePage = 0;    // the code page in that reply
   bool driverInstalled = false;  // a display driver takes INT 2Fh AX AD02h
   uint16_t driverCodePage = 0;   // the BX it returns, carry clear
+  bool ioctlWritesReply = true;  // false: the IOCTL clears carry, DS:DX untouched
 };
 
 // Makes the services answer as told until answerCodePageFromLocale.
