@@ -7,7 +7,9 @@
 // anything in a level it checks that it really stands in parent/name (a name
 // the file-system layer would read as a path, or a directory swapped for a
 // link between the search and the change, would take it elsewhere), and it
-// goes back to each parent by the parent's full path.
+// goes back to each parent by the parent's full path. The erase is the same
+// in every edition but for the reading of one directory, which the 32-bit
+// DOS editions do with the DOS search in their platform layer.
 #include "database/dbedit.h"
 
 #include <cerrno>
@@ -171,19 +173,10 @@ void removeDirAndRecord(char* directory, const char* treeFilePath, int recursive
     dropPathFromListFile(treeFilePath, directory);
 }
 
-// The 32-bit DOS editions erase with DOS find-first and find-next in a walk
-// of their own (the DOS platform layer's eraseDirContents); every other
-// edition erases with the find record here.
-#if !defined(VOK_EDITION_DOS32) && !defined(VOK_EDITION_DOS32_BASH)
-
 namespace {
-
-constexpr int kSearchMask = 0x77;
-constexpr unsigned kDirectoryBits = 0x4010;
 
 // Shared by all levels of an erase (a level's frame stays small however
 // deep the tree goes); each is used before the level descends.
-findRecord eraseFind;
 char eraseTaken[DD_MAXPATH];
 char eraseLayerName[DD_MAXPATH];
 bool eraseLost = false;  // a level could not get back to its parent: stop
@@ -193,25 +186,6 @@ enum class Erased { kDone, kNotEntered, kLeftAlone };
 
 void reportFileNotRemoved(const char* name, int err) {
   std::fprintf(stderr, _("Vok: error: Unable to remove file %s: %s\n"), name, std::strerror(err));
-}
-
-// Deletes one file of the current directory, named as the search gave it.
-void removeFileNamed(const char* name) {
-  char layerName[DD_MAXPATH];
-  if (!vok::layerNameOf(name, layerName)) {
-    reportFileNotRemoved(name, EINVAL);
-    return;
-  }
-#if defined(VOK_BYTE_TEXT)
-  if (std::remove(layerName) != 0) reportFileNotRemoved(name, errno);
-#else
-  char16_t wide[DD_MAXPATH];
-  if (utf8ToUtf16(wide, layerName, DD_MAXPATH) < 0) {
-    reportFileNotRemoved(name, EILSEQ);
-    return;
-  }
-  if (_wremove(wide) != 0) reportFileNotRemoved(name, errno);
-#endif
 }
 
 // The current directory as read back; false after the platform's report.
@@ -227,36 +201,28 @@ void returnTo(const std::string& dir) {
   if (changeDirReported(dir.c_str(), 0) != 0) eraseLost = true;
 }
 
-Erased eraseSubdirectory(const std::string& here, const std::string& name);
+Erased eraseSubdirectory(const std::string& here, const std::string& name, vok::EraseReader read);
 
 // Deletes every file of the current directory (here) and every
 // sub-directory with all it holds. The search ends before anything is
 // entered; sub-directories go in search order.
-void eraseEntriesHere(const std::string& here) {
+void eraseEntriesHere(const std::string& here, vok::EraseReader read) {
   nameQueue subdirs;
-  if (findFirstEntry(kFindAllPattern, &eraseFind, kSearchMask) == 0) {
-    do {
-      if ((eraseFind.attrib & kDirectoryBits) != 0) {
-        if (!isDotName(eraseFind.name)) nameQueuePut(&subdirs, eraseFind.name);
-      } else {
-        removeFileNamed(eraseFind.name);
-      }
-    } while (findNextEntry(&eraseFind) == 0);
-  }
+  read(&subdirs);
   while (!eraseLost && nameQueueTake(&subdirs, eraseTaken)) {
     std::string name = eraseTaken;
     if (!vok::layerNameOf(name.c_str(), eraseLayerName)) {
       reportFileNotRemoved(name.c_str(), EINVAL);
       continue;
     }
-    if (eraseSubdirectory(here, name) == Erased::kLeftAlone || eraseLost) continue;
+    if (eraseSubdirectory(here, name, read) == Erased::kLeftAlone || eraseLost) continue;
     vok::layerNameOf(name.c_str(), eraseLayerName);
     removeDirReported(eraseLayerName, 0);
   }
 }
 
 // Erases what the sub-directory name of here holds and comes back to here.
-Erased eraseSubdirectory(const std::string& here, const std::string& name) {
+Erased eraseSubdirectory(const std::string& here, const std::string& name, vok::EraseReader read) {
   vok::layerNameOf(name.c_str(), eraseLayerName);
   if (changeDirReported(eraseLayerName, 0) != 0) return Erased::kNotEntered;
   std::string inside;
@@ -270,17 +236,30 @@ Erased eraseSubdirectory(const std::string& here, const std::string& name) {
     returnTo(here);
     return Erased::kLeftAlone;
   }
-  eraseEntriesHere(inside);
+  eraseEntriesHere(inside, read);
   if (!eraseLost) returnTo(here);
   return Erased::kDone;
 }
 
 }  // namespace
 
+namespace vok {
+
+// Deletes one file of the current directory, named as the search gave it.
+void removeFileHere(const char* name, int (*removeFile)(const char* layerName)) {
+  char layerName[DD_MAXPATH];
+  if (!layerNameOf(name, layerName)) {
+    reportFileNotRemoved(name, EINVAL);
+    return;
+  }
+  errno = 0;
+  if (removeFile(layerName) != 0) reportFileNotRemoved(name, errno != 0 ? errno : EIO);
+}
+
 // Deletes everything inside directory, leaving the current directory in its
 // parent when it could be entered.
-int eraseDirContents(const char* directory) {
-  if (directory == nullptr) return 0;
+int eraseDirContentsWith(const char* directory, EraseReader read) {
+  if (directory == nullptr || read == nullptr) return 0;
   int result = changeDirReported(directory, 0);
   if (result != 0) return result;
   std::string here;
@@ -288,12 +267,60 @@ int eraseDirContents(const char* directory) {
     changeDirReported("..", 0);
     return 1;
   }
-  eraseEntriesHere(here);
+  eraseEntriesHere(here, read);
   if (eraseLost) {
     eraseLost = false;
     return 1;
   }
   return changeDirReported("..", 0);
+}
+
+}  // namespace vok
+
+// The 32-bit DOS editions read directories with DOS find-first and find-next
+// (the DOS platform layer's eraseDirContents); every other edition reads
+// them with the find record here.
+#if !defined(VOK_EDITION_DOS32) && !defined(VOK_EDITION_DOS32_BASH)
+
+namespace {
+
+constexpr int kSearchMask = 0x77;
+constexpr unsigned kDirectoryBits = 0x4010;
+
+findRecord eraseFind;  // the one search of an erase; a level's search ends before it descends
+
+// Deletes a file of the current directory by the name the layer takes.
+int removeLayerFile(const char* layerName) {
+#if defined(VOK_BYTE_TEXT)
+  return std::remove(layerName);
+#else
+  char16_t wide[DD_MAXPATH];
+  if (utf8ToUtf16(wide, layerName, DD_MAXPATH) < 0) {
+    errno = EILSEQ;
+    return -1;
+  }
+  return _wremove(wide);
+#endif
+}
+
+// Deletes the files of the current directory and queues its sub-directories.
+void eraseFilesQueueSubdirectories(nameQueue* subdirs) {
+  if (findFirstEntry(kFindAllPattern, &eraseFind, kSearchMask) != 0) return;
+  do {
+    if ((eraseFind.attrib & kDirectoryBits) != 0) {
+      if (!isDotName(eraseFind.name)) nameQueuePut(subdirs, eraseFind.name);
+    } else {
+      vok::removeFileHere(eraseFind.name, removeLayerFile);
+    }
+  } while (findNextEntry(&eraseFind) == 0);
+}
+
+}  // namespace
+
+// Deletes everything inside directory, leaving the current directory in its
+// parent when it could be entered.
+int eraseDirContents(const char* directory) {
+  return vok::eraseDirContentsWith(directory, eraseFilesQueueSubdirectories);
 }
 
 #endif

@@ -71,3 +71,15 @@ char* currentDirNoDrive(char* buffer, int size, int* homeFlag) {
   cutDriveUnlessHome(buffer, homeFlag);
   return buffer;
 }
+
+namespace vok {
+
+// A letter and a colon, nothing else.
+bool isDriveText(const char* driveText) {
+  if (driveText == nullptr) return false;
+  unsigned char letter = static_cast<unsigned char>(driveText[0]);
+  bool asciiLetter = (letter >= 'a' && letter <= 'z') || (letter >= 'A' && letter <= 'Z');
+  return asciiLetter && driveText[1] == ':' && driveText[2] == '\0';
+}
+
+}  // namespace vok

@@ -15,3 +15,9 @@ int enterDriveOf(char* path, int* driveFlag, char* driveText, int* homeFlag);
 // The current directory in normal form, its drive cut unless *homeFlag is 1;
 // NULL after the platform's message when it cannot be read.
 char* currentDirNoDrive(char* buffer, int size, int* homeFlag);
+
+namespace vok {
+// True for a drive text as enterDriveOf records it: an ASCII letter and a
+// colon, nothing else (the only drive text a go-script names).
+bool isDriveText(const char* driveText);
+}  // namespace vok

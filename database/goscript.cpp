@@ -9,13 +9,12 @@
 // the line has been split into commands, so they cannot start one.
 #include "database/goscript.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "containers/i18n.h"
-#include "database/listfile.h"
+#include "database/drives.h"
 #include "database/parentdirs.h"
 #include "editions/edition.h"
 #include "platform/win32/shim/nls.h"
@@ -28,16 +27,6 @@ constexpr unsigned kUtf8CodePage = 65001;
 // the double quote and the control characters (line feed, carriage return and
 // Ctrl-Z end a line; no Windows name holds any of them).
 bool isUnquotable(unsigned char c) { return c == '"' || c < 0x20; }
-
-// The name with control characters shown as '?', safe to print on a terminal.
-std::string printable(const char* name) {
-  std::string out(name);
-  for (char& c : out) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F) c = '?';
-  }
-  return out;
-}
 
 // The converted text between the quotes: backslashes, '%' doubled.
 std::string convertedTarget(const char* target) {
@@ -69,36 +58,9 @@ bool isWellFormedQuoted(const char* quoted) {
   return true;
 }
 
-// A drive line names a letter and a colon, nothing else.
-bool isDriveText(const char* driveText) {
-  if (driveText == nullptr) return false;
-  unsigned char letter = static_cast<unsigned char>(driveText[0]);
-  bool asciiLetter = (letter >= 'a' && letter <= 'z') || (letter >= 'A' && letter <= 'Z');
-  return asciiLetter && driveText[1] == ':' && driveText[2] == '\0';
-}
-
-// Writes text as the whole file. A file that could not be written fully is
-// emptied, so that a cut line never runs; false after a message.
-bool writeScriptFile(const char* path, const std::string& text, FILE* file) {
-  bool written = std::fputs(text.c_str(), file) != EOF;
-  int err = errno;
-  if (std::fclose(file) != 0 && written) {
-    written = false;
-    err = errno;
-  }
-  if (written) return true;
-  std::fprintf(stderr, _("Vok: error: Unable to write file %s: %s\n"), path, std::strerror(err));
-  if (FILE* again = openWithCheck(path, "w", 1)) std::fclose(again);
-  return false;
-}
-
 // Writes the nothing-to-do script; false when it could not be opened.
 bool writeNothingToDo(const char* scriptPath) {
-  makeParentDirs(scriptPath);
-  FILE* file = openWithCheck(scriptPath, "w", 0);
-  if (file == nullptr) return false;
-  writeScriptFile(scriptPath, "\n", file);
-  return true;
+  return vok::writeScriptFile(scriptPath, "\n") != vok::ScriptWrite::kNotOpened;
 }
 
 }  // namespace
@@ -107,23 +69,16 @@ bool writeNothingToDo(const char* scriptPath) {
 int quoteForGoScript(char* target) {
   if (target == nullptr) return -1;
   for (const char* p = target; *p != '\0'; ++p) {
-    if (isUnquotable(static_cast<unsigned char>(*p))) {
-      std::fprintf(stderr,
-                   _("Vok: error: Cannot go to %s: its name holds a character the command prompt would "
-                     "act on.\n"),
-                   printable(target).c_str());
-      target[0] = '\0';
-      return -1;
-    }
+    if (isUnquotable(static_cast<unsigned char>(*p)))
+      return vok::refuseGoScriptTarget(
+          target, _("Vok: error: Cannot go to %s: its name holds a character the command prompt would act "
+                    "on.\n"));
   }
   std::string quoted = "\"" + convertedTarget(target) + "\"";
   // Cutting the form would name another directory, one whose name is a prefix.
-  if (quoted.size() + 1 > DD_MAXPATH) {
-    std::fprintf(stderr, _("Vok: error: Cannot go to %s: the path is too long for the go-script.\n"),
-                 printable(target).c_str());
-    target[0] = '\0';
-    return -1;
-  }
+  if (quoted.size() + 1 > DD_MAXPATH)
+    return vok::refuseGoScriptTarget(
+        target, _("Vok: error: Cannot go to %s: the path is too long for the go-script.\n"));
   std::memcpy(target, quoted.c_str(), quoted.size() + 1);
   return 0;
 }
@@ -132,7 +87,7 @@ int quoteForGoScript(char* target) {
 std::string goScriptLines(int driveFlag, const char* driveText, const char* quotedTarget,
                           unsigned ansiCodePage, unsigned outputCodePage) {
   std::string lines = "@echo off\n";
-  if (driveFlag == 1 && isDriveText(driveText)) lines += std::string(driveText) + "\n";
+  if (driveFlag == 1 && vok::isDriveText(driveText)) lines += std::string(driveText) + "\n";
   if (ansiCodePage != kUtf8CodePage) lines += "chcp 65001 > nul\n";
   // cd cannot enter a server path; pushd maps it to a drive first.
   bool serverPath = std::strncmp(quotedTarget, "\"\\\\", 3) == 0;
@@ -152,17 +107,14 @@ void writeGoScript(const char* scriptPath, int* driveFlag, const char* driveText
     // An empty target was refused by quoteForGoScript, which said why.
     if (quotedTarget != nullptr && quotedTarget[0] != '\0')
       std::fprintf(stderr, _("Vok: error: Cannot go to %s: not a quoted go-script target.\n"),
-                   printable(quotedTarget).c_str());
+                   vok::printableText(quotedTarget).c_str());
     writeNothingToDo(scriptPath);
     return;
   }
 
-  makeParentDirs(scriptPath);
-  FILE* file = openWithCheck(scriptPath, "w", 0);
-  if (file == nullptr) return;
   int flag = driveFlag != nullptr ? *driveFlag : 0;
-  writeScriptFile(scriptPath, goScriptLines(flag, driveText, quotedTarget, ansiCodePage, outputCodePage),
-                  file);
+  vok::writeScriptFile(scriptPath,
+                       goScriptLines(flag, driveText, quotedTarget, ansiCodePage, outputCodePage));
 }
 
 // Writes the script that leaves the calling prompt where it is.

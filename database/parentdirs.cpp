@@ -1,13 +1,16 @@
 // Making the directories on the way to a program file, so that writing the
-// file itself is the only thing that can still fail.
+// file itself is the only thing that can still fail, and writing a go-script
+// whole.
 #include "database/parentdirs.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "containers/i18n.h"
+#include "database/listfile.h"
 #include "database/wildcard.h"
 #include "editions/edition.h"
 #include "platform/filesys.h"
@@ -43,10 +46,49 @@ void makeParentDirs(const char* path) {
     missing.push_back(part);
   }
 
-  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-    // The platform has reported the failure; the directories below it
-    // cannot be made either, and the caller's open reports the file.
-    if (makeDirReported(it->c_str(), 0) != 0) return;
-    std::fprintf(stderr, _("Vok: creating directory %s\n"), it->c_str());
-  }
+  // A directory that cannot be made has been reported by the platform; the
+  // ones below it are tried all the same (another process may have made it
+  // meanwhile), and the caller's open reports the file in its turn.
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+    if (makeDirReported(it->c_str(), 0) == 0)
+      std::fprintf(stderr, _("Vok: creating directory %s\n"), it->c_str());
 }
+
+namespace vok {
+
+// Writes a go-script; a cut one is emptied, since a cut cd line would name
+// another directory.
+ScriptWrite writeScriptFile(const char* path, const std::string& text) {
+  makeParentDirs(path);
+  FILE* file = openWithCheck(path, "w", 0);
+  if (file == nullptr) return ScriptWrite::kNotOpened;
+  bool written = std::fputs(text.c_str(), file) != EOF;
+  int err = errno;
+  if (std::fclose(file) != 0 && written) {
+    written = false;
+    err = errno;
+  }
+  if (written) return ScriptWrite::kWritten;
+  std::fprintf(stderr, _("Vok: error: Unable to write file %s: %s\n"), path, std::strerror(err));
+  if (FILE* again = openWithCheck(path, "w", 1)) std::fclose(again);
+  return ScriptWrite::kNotWritten;
+}
+
+// The target is emptied, so that no writer can take it for a target.
+int refuseGoScriptTarget(char* target, const char* format) {
+  std::fprintf(stderr, format, printableText(target).c_str());
+  target[0] = '\0';
+  return -1;
+}
+
+// Control characters as '?'.
+std::string printableText(const char* text) {
+  std::string out(text);
+  for (char& c : out) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) c = '?';
+  }
+  return out;
+}
+
+}  // namespace vok

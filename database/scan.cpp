@@ -15,9 +15,11 @@
 // exactly the names, types and order of the directory search; a directory
 // holding a name the search might treat otherwise is read by the search.
 //
-// The 32-bit DOS editions take the walk from their platform layer; the tree
-// file set-up around it is the same in every edition, but for the mark: the
-// byte-text editions begin a new tree file with its first line.
+// The walk itself is the same in every edition; only the reading of one
+// directory differs. The 32-bit DOS editions read it with the DOS search in
+// their platform layer, which calls the walk here. The tree file set-up is
+// the same in every edition, but for the mark: the byte-text editions begin a
+// new tree file with its first line.
 #include "database/scan.h"
 
 #include <dirent.h>
@@ -129,7 +131,11 @@ class TreeFileWriter {
     return plain_ != nullptr;
   }
 
-  void adopt(FILE* stream) { plain_ = stream; }
+  // Writes to the fallback file at path instead.
+  void adopt(FILE* stream, const char* path) {
+    plain_ = stream;
+    shownPath_ = path;
+  }
   FILE* stream() const { return replacing_ ? replacing_->stream() : plain_; }
 
   // Ends the file; a replacement takes the old file's place only when every
@@ -284,7 +290,7 @@ void buildTreeFile(char* root, char* treeFilePath, int relative, int append, int
             "is a read-only disk.\n"));
       return;
     }
-    writer.adopt(fallback);
+    writer.adopt(fallback, treeFilePath);
   }
   if (!append && !vok::edition::byteText) std::fputs(kUtf8Mark, writer.stream());
   finddirs(root, &offset, writer.stream(), homeFlag, excludeList, 0);
@@ -318,22 +324,13 @@ void buildTreeFileFromShares(char* server, char* treeFilePath, int appendBase, i
 }
 #endif
 
-// The 32-bit DOS editions read directories with DOS find-first and find-next
-// in disk walks of their own (the DOS platform layer's finddirs and
-// eraseDirContents); every other edition walks with the find record here.
-#if !defined(VOK_EDITION_DOS32) && !defined(VOK_EDITION_DOS32_BASH)
-
 namespace {
-
-constexpr int kSearchMask = 0x77;
-constexpr unsigned kDirectoryBits = 0x4010;  // find attribute directory bit, stat directory type
 
 // State of the one walk that runs at a time; all levels share it.
 char walkPath[DD_MAXPATH];   // the current directory of the level being written
 char walkName[DD_MAXPATH];   // the sub-directory a level is about to enter
 char walkEnter[DD_MAXPATH];  // that name as handed to the file-system layer
-findRecord walkFind;
-std::string walkHere;  // the current directory, as read back, of the deepest level
+std::string walkHere;        // the current directory, as read back, of the deepest level
 int walkDepth = 0;
 bool walkLost = false;  // a level could not get back to its parent: stop the walk
 
@@ -354,12 +351,81 @@ void returnToParent(size_t parentLength) {
   if (changeDirReported(walkHere.c_str(), 1) != 0) walkLost = true;
 }
 
+// Climbs from a level that stood where it should back to its parent.
+void leaveLevel(bool isChild, size_t parentLength, int quiet) {
+  if (changeDirReported("..", quiet) != 0 && isChild) returnToParent(parentLength);
+}
+
 // Writes one tree-file line: the path without its first offset bytes.
 void writeTreeLine(const char* path, unsigned offset, FILE* treeFile) {
   size_t length = std::strlen(path);
   if (length > offset) std::fwrite(path + offset, 1, length - offset, treeFile);
   std::putc('\n', treeFile);
 }
+
+}  // namespace
+
+namespace vok {
+
+// Writes the lines of directory and of everything below it that is not
+// excluded; depth first, each directory before its sub-directories.
+void walkTree(const char* directory, unsigned* offset, FILE* treeFile, int* homeFlag, nameset excludeList,
+              int quiet, SubdirectoryLister list) {
+  if (directory == nullptr || treeFile == nullptr || list == nullptr || walkLost) return;
+  bool isChild = walkDepth > 0;
+  WalkLevel level;
+  size_t parentLength = walkHere.size();
+  const char* enterAs = directory;
+  if (isChild) {
+    if (!layerNameOf(directory, walkEnter)) return;
+    enterAs = walkEnter;
+  }
+  if (changeDirReported(enterAs, quiet) != 0) return;
+  if (currentDirReported(walkPath, DD_MAXPATH) == nullptr) {
+    std::printf(
+        _("Vok: error: finddirs(): can't determine path in directory %s\nVok: path probably too long.\n"),
+        directory);
+    // Where a sub-directory's ".." leads is not known before its place is.
+    if (isChild)
+      returnToParent(parentLength);
+    else
+      changeDirReported("..", quiet);
+    return;
+  }
+  if (isChild && !isChildPath(walkPath, walkHere.c_str(), parentLength, directory)) {
+    returnToParent(parentLength);
+    return;
+  }
+  walkHere.assign(walkPath);
+  size_t hereLength = walkHere.size();
+
+  vok_fixpath(walkPath, DD_MAXPATH);
+  cutDriveUnlessHome(walkPath, homeFlag);
+  if (firstBanHitOrNone(walkPath, excludeList) == -1) {
+    writeTreeLine(walkPath, offset != nullptr ? *offset : 0, treeFile);
+    nameQueue subdirs;
+    list(&subdirs);
+    while (!walkLost && nameQueueTake(&subdirs, walkName)) {
+      walkTree(walkName, offset, treeFile, homeFlag, excludeList, 1, list);
+      walkHere.resize(hereLength);
+    }
+  }
+  if (!walkLost) leaveLevel(isChild, parentLength, quiet);
+}
+
+}  // namespace vok
+
+// The 32-bit DOS editions read directories with DOS find-first and find-next
+// (the DOS platform layer's finddirs and eraseDirContents); every other
+// edition walks with the find record here.
+#if !defined(VOK_EDITION_DOS32) && !defined(VOK_EDITION_DOS32_BASH)
+
+namespace {
+
+constexpr int kSearchMask = 0x77;
+constexpr unsigned kDirectoryBits = 0x4010;  // find attribute directory bit, stat directory type
+
+findRecord walkFind;  // the one search of the walk; a level's search ends before it descends
 
 // The directory search used for every directory, not only where the
 // host's own listing could stand in for it (tests compare the two).
@@ -470,51 +536,10 @@ void setReferencePath(bool on) { referencePath = on; }
 }  // namespace vok
 
 // Writes the lines of directory and of everything below it that is not
-// excluded; depth first, each directory before its sub-directories.
+// excluded, reading each directory with the find record.
 void finddirs(const char* directory, unsigned* offset, FILE* treeFile, int* homeFlag, nameset excludeList,
               int quiet) {
-  if (directory == nullptr || treeFile == nullptr || walkLost) return;
-  bool isChild = walkDepth > 0;
-  WalkLevel level;
-  size_t parentLength = walkHere.size();
-  const char* enterAs = directory;
-  if (isChild) {
-    if (!vok::layerNameOf(directory, walkEnter)) return;
-    enterAs = walkEnter;
-  }
-  if (changeDirReported(enterAs, quiet) != 0) return;
-  if (currentDirReported(walkPath, DD_MAXPATH) == nullptr) {
-    std::printf(
-        _("Vok: error: finddirs(): can't determine path in directory %s\nVok: path probably too long.\n"),
-        directory);
-    if (isChild)
-      returnToParent(parentLength);
-    else
-      changeDirReported("..", quiet);
-    return;
-  }
-  if (isChild && !vok::isChildPath(walkPath, walkHere.c_str(), parentLength, directory)) {
-    returnToParent(parentLength);
-    return;
-  }
-  walkHere.assign(walkPath);
-  size_t hereLength = walkHere.size();
-
-  vok_fixpath(walkPath, DD_MAXPATH);
-  cutDriveUnlessHome(walkPath, homeFlag);
-  if (firstBanHitOrNone(walkPath, excludeList) != -1) {
-    changeDirReported("..", quiet);
-    return;
-  }
-  writeTreeLine(walkPath, offset != nullptr ? *offset : 0, treeFile);
-
-  nameQueue subdirs;
-  queueSubdirectories(&subdirs);
-  while (!walkLost && nameQueueTake(&subdirs, walkName)) {
-    finddirs(walkName, offset, treeFile, homeFlag, excludeList, 1);
-    walkHere.resize(hereLength);
-  }
-  if (!walkLost) changeDirReported("..", quiet);
+  vok::walkTree(directory, offset, treeFile, homeFlag, excludeList, quiet, queueSubdirectories);
 }
 
 #endif

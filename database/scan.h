@@ -67,4 +67,15 @@ bool layerNameOf(const char* name, char* out);
 // True when here, a current directory as read back, is the directory name
 // inside parent (its first parentLength bytes), joined by one separator.
 bool isChildPath(const char* here, const char* parent, size_t parentLength, const char* name);
+
+// Queues the sub-directories of the current directory, but "." and "..", in
+// the order of the edition's directory search; the search is over when it
+// returns, so one search record serves every level of a walk.
+using SubdirectoryLister = void (*)(nameQueue* subdirs);
+// The walk of finddirs, reading every directory with list: each level enters
+// its directory (a sub-directory by its name as layerNameOf gives it, checked
+// to be parent/name afterwards), writes its line unless excluded, walks its
+// sub-directories in list order and climbs back to its parent.
+void walkTree(const char* directory, unsigned* offset, FILE* treeFile, int* homeFlag, nameset excludeList,
+              int quiet, SubdirectoryLister list);
 }  // namespace vok

@@ -9,14 +9,13 @@
 // since a cut form would name another directory, one whose name is a prefix.
 #include "editions/dos32-bash/goscript.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "containers/i18n.h"
-#include "database/listfile.h"
+#include "database/drives.h"
 #include "database/parentdirs.h"
 #include "editions/edition.h"
 
@@ -113,26 +112,10 @@ bool isEscapedForm(const char* text) {
   return true;
 }
 
-// A drive names a letter and a colon, nothing else.
-bool isDriveText(const char* driveText) {
-  if (driveText == nullptr) return false;
-  unsigned char letter = static_cast<unsigned char>(driveText[0]);
-  bool asciiLetter = (letter >= 'a' && letter <= 'z') || (letter >= 'A' && letter <= 'Z');
-  return asciiLetter && driveText[1] == ':' && driveText[2] == '\0';
-}
-
 bool holdsControlByte(const char* text) {
   for (const char* p = text; *p != '\0'; ++p)
     if (isControl(static_cast<unsigned char>(*p))) return true;
   return false;
-}
-
-// The name with control characters shown as '?', safe to print on a terminal.
-std::string printable(const char* name) {
-  std::string out(name);
-  for (char& c : out)
-    if (isControl(static_cast<unsigned char>(c))) c = '?';
-  return out;
 }
 
 // The interpreter line. A BASH value holding a line end would put a command
@@ -147,40 +130,21 @@ std::string interpreterLine() {
 // The lines of the script that enters the escaped path.
 std::string goScriptText(int driveFlag, const char* driveText, const char* escapedPath) {
   std::string text = interpreterLine();
-  if (driveFlag != 0 && isDriveText(driveText)) text += std::string("cd ") + driveText + " ; ";
+  if (driveFlag != 0 && vok::isDriveText(driveText)) text += std::string("cd ") + driveText + " ; ";
   text += std::string("cd ") + escapedPath + "\n";
   return text;
 }
 
 // The nothing-to-do script: back to the selected drive, or an empty line.
 std::string nullScriptText(int driveFlagValue, const char* driveText) {
-  if (driveFlagValue == 1 && isDriveText(driveText)) return std::string("cd ") + driveText + "\n";
+  if (driveFlagValue == 1 && vok::isDriveText(driveText)) return std::string("cd ") + driveText + "\n";
   return "\n";
-}
-
-// Writes text as the whole file and closes it. A file that could not be
-// written fully is emptied, so that a cut cd line never runs; false after a
-// message.
-bool writeScriptFile(const char* path, const std::string& text, FILE* file) {
-  bool written = std::fputs(text.c_str(), file) != EOF;
-  int err = errno;
-  if (std::fclose(file) != 0 && written) {
-    written = false;
-    err = errno;
-  }
-  if (written) return true;
-  std::fprintf(stderr, _("Vok: error: Unable to write file %s: %s\n"), path, std::strerror(err));
-  if (FILE* again = openWithCheck(path, "w", 1)) std::fclose(again);
-  return false;
 }
 
 // Writes the nothing-to-do script; false when it could not be opened.
 bool writeNothingToDo(const char* scriptPath, int driveFlagValue, const char* driveText) {
-  makeParentDirs(scriptPath);
-  FILE* file = openWithCheck(scriptPath, "w", 0);
-  if (file == nullptr) return false;
-  writeScriptFile(scriptPath, nullScriptText(driveFlagValue, driveText), file);
-  return true;
+  return vok::writeScriptFile(scriptPath, nullScriptText(driveFlagValue, driveText)) !=
+         vok::ScriptWrite::kNotOpened;
 }
 
 }  // namespace
@@ -190,12 +154,9 @@ int quoteForBash(char* path) {
   if (path == nullptr) return -1;
   if (path[0] == '\0') return 0;
   std::string escaped = escapedForm(path);
-  if (escaped.size() + 1 > DD_MAXPATH) {
-    std::fprintf(stderr, _("Vok: error: Cannot go to %s: the path is too long for the go-script.\n"),
-                 printable(path).c_str());
-    path[0] = '\0';
-    return -1;
-  }
+  if (escaped.size() + 1 > DD_MAXPATH)
+    return vok::refuseGoScriptTarget(
+        path, _("Vok: error: Cannot go to %s: the path is too long for the go-script.\n"));
   std::memcpy(path, escaped.c_str(), escaped.size() + 1);
   return 0;
 }
@@ -211,15 +172,12 @@ void writeGoScript(const char* scriptPath, int* driveFlag, const char* driveText
     // would take the shell to its home directory.
     if (escapedPath != nullptr && escapedPath[0] != '\0')
       std::fprintf(stderr, _("Vok: error: Cannot go to %s: not an escaped go-script target.\n"),
-                   printable(escapedPath).c_str());
+                   vok::printableText(escapedPath).c_str());
     writeNothingToDo(scriptPath, flag, driveText);
     return;
   }
 
-  makeParentDirs(scriptPath);
-  FILE* file = openWithCheck(scriptPath, "w", 0);
-  if (file == nullptr) return;
-  writeScriptFile(scriptPath, goScriptText(flag, driveText, escapedPath), file);
+  vok::writeScriptFile(scriptPath, goScriptText(flag, driveText, escapedPath));
 }
 
 // Writes the script that leaves the calling shell where it is (on the drive

@@ -8,10 +8,10 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/testing.h"
 
 namespace bashtest {
 
@@ -66,16 +66,9 @@ inline std::string shellQuoted(const std::string& s) {
   return out + "'";
 }
 
-inline std::string contents(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline void put(const std::string& file, const std::string& bytes) {
-  std::ofstream(file, std::ios::binary) << bytes;
-}
+// Whole files, as the shell tests read and write them.
+inline std::string contents(const std::string& file) { return vok::testing::readFile(file); }
+inline void put(const std::string& file, const std::string& bytes) { vok::testing::writeFile(file, bytes); }
 
 // What a shell run left.
 struct ShellResult {
@@ -88,17 +81,9 @@ struct ShellResult {
 class TempDir : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/vokbashXXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    ASSERT_NE(nullptr, mkdtemp(name.data()));
-    dir_ = fs::canonical(name.data()).string();
+    // named by its real path, as the shells' pwd -P gives it
+    dir_ = fs::canonical(temp_.path()).string();
     fs::create_directory(path("home"));
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
   }
 
   std::string path(const std::string& tail) const { return dir_ + "/" + tail; }
@@ -122,6 +107,7 @@ class TempDir : public ::testing::Test {
     return r;
   }
 
+  vok::testing::TempDir temp_{"vokbash"};
   std::string dir_;
 };
 

@@ -13,69 +13,19 @@
 #include "editions/dos32-bash/goscript.h"
 #include "editions/edition.h"
 #include "shells.h"
+#include "support/testing.h"
 
 namespace {
 
 using namespace bashtest;
 
-// Output of one call, both channels.
-struct Captured {
-  std::string out;
-  std::string err;
-};
-
-template <typename F>
-Captured capture(F&& call) {
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  call();
-  Captured c;
-  c.out = testing::internal::GetCapturedStdout();
-  c.err = testing::internal::GetCapturedStderr();
-  return c;
-}
-
-// Sets or unsets an environment variable for one scope.
-class EnvVar {
- public:
-  EnvVar(const char* name, const char* value) : name_(name) {
-    const char* old = std::getenv(name);
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    if (value != nullptr)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~EnvVar() {
-    if (had_)
-      setenv(name_, old_.c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  bool had_ = false;
-  std::string old_;
-};
+using vok::testing::capturePrinted;
+using vok::testing::EnvVar;
+using vok::testing::Printed;
 
 // The path escaped in a buffer of the size callers use.
-struct Escaped {
-  int result;
-  std::string text;
-  std::string err;
-};
-
-Escaped escape(const std::string& path) {
-  std::vector<char> buffer(DD_MAXPATH, '\0');
-  std::memcpy(buffer.data(), path.c_str(), path.size() + 1);
-  Escaped e{};
-  testing::internal::CaptureStderr();
-  e.result = quoteForBash(buffer.data());
-  e.err = testing::internal::GetCapturedStderr();
-  e.text = buffer.data();
-  return e;
+vok::testing::Rewritten escape(const std::string& path) {
+  return vok::testing::rewrittenInBuffer(quoteForBash, path, DD_MAXPATH);
 }
 
 bool holdsControlByte(const std::string& s) {
@@ -117,7 +67,7 @@ TEST(QuoteForBash, EscapesWhatTheShellActsOn) {
       {"", ""},
   };
   for (const Case& c : cases) {
-    Escaped e = escape(c.path);
+    vok::testing::Rewritten e = escape(c.path);
     EXPECT_EQ(0, e.result) << c.path;
     EXPECT_EQ(c.escaped, e.text) << c.path;
     EXPECT_EQ("", e.err) << c.path;
@@ -141,7 +91,7 @@ TEST(QuoteForBash, LongTargetsAreRefusedNotCut) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("length " + std::to_string(c.path.size()));
-    Escaped e = escape(c.path);
+    vok::testing::Rewritten e = escape(c.path);
     if (c.fits) {
       EXPECT_EQ(0, e.result);
       EXPECT_LE(e.text.size(), room);
@@ -162,7 +112,7 @@ class BashScript : public TempDir {
 
   // The file writeGoScript leaves for an escaped path.
   std::string written(int driveFlag, const char* driveText, const char* escaped) {
-    capture([&] { writeGoScript(script().c_str(), &driveFlag, driveText, escaped, 1); });
+    capturePrinted([&] { writeGoScript(script().c_str(), &driveFlag, driveText, escaped, 1); });
     return contents(script());
   }
 };
@@ -235,7 +185,7 @@ TEST_F(BashScript, SourcedScriptEntersExactlyTheDirectory) {
   for (const std::string& name : names) {
     std::string target = path("names/" + name);
     ASSERT_TRUE(fs::create_directory(target)) << name;
-    Escaped e = escape(target);
+    vok::testing::Rewritten e = escape(target);
     ASSERT_EQ(0, e.result) << name;
     std::string lines = written(0, "", e.text.c_str());
     ASSERT_EQ("#!/bin/bash\ncd " + e.text + "\n", lines);
@@ -284,7 +234,7 @@ TEST_F(BashScript, LinesWithAndWithoutADrive) {
   };
   for (const Case& c : cases) EXPECT_EQ(c.lines, written(c.driveFlag, c.driveText, c.escaped)) << c.escaped;
 
-  capture([&] { writeGoScript(script().c_str(), nullptr, "d:", "/x", 1); });
+  capturePrinted([&] { writeGoScript(script().c_str(), nullptr, "d:", "/x", 1); });
   EXPECT_EQ("cd /x\n", contents(script())) << "no drive flag at all";
 }
 
@@ -336,7 +286,7 @@ TEST_F(BashScript, RefusedTargetLeavesTheNothingToDoScript) {
     std::string tooLong = "/" + std::string(700, '$');
     std::memcpy(target.data(), tooLong.c_str(), tooLong.size() + 1);
     int driveFlag = c.driveFlag;
-    Captured out = capture([&] {
+    Printed out = capturePrinted([&] {
       quoteForBash(target.data());
       writeGoScript(script().c_str(), &driveFlag, "c:", target.data(), 1);
     });
@@ -357,14 +307,14 @@ TEST_F(BashScript, UnescapedTargetIsNotWrittenIntoTheScript) {
   for (const char* target : notEscaped) {
     put(script(), "cd /old\n");
     int driveFlag = 0;
-    Captured c = capture([&] { writeGoScript(script().c_str(), &driveFlag, "", target, 1); });
+    Printed c = capturePrinted([&] { writeGoScript(script().c_str(), &driveFlag, "", target, 1); });
     EXPECT_EQ("\n", contents(script())) << target;
     EXPECT_EQ(0u, c.err.find("Vok: error: ")) << target;
   }
   // an empty target (one the escaping refused) says nothing more: "cd" alone
   // would go home
   int driveFlag = 0;
-  Captured c = capture([&] { writeGoScript(script().c_str(), &driveFlag, "", "", 1); });
+  Printed c = capturePrinted([&] { writeGoScript(script().c_str(), &driveFlag, "", "", 1); });
   EXPECT_EQ("\n", contents(script()));
   EXPECT_EQ("", c.err);
 }
@@ -385,7 +335,7 @@ TEST_F(BashScript, MissingDirectoriesOfTheScriptAreMade) {
   EnvVar bash("BASH", nullptr);
   std::string deep = path("a/b/vok.go");
   int driveFlag = 0;
-  Captured c = capture([&] { writeGoScript(deep.c_str(), &driveFlag, "", "/x", 1); });
+  Printed c = capturePrinted([&] { writeGoScript(deep.c_str(), &driveFlag, "", "/x", 1); });
   EXPECT_EQ("cd /x\n", contents(deep));
   EXPECT_EQ("Vok: creating directory " + path("a") + "\nVok: creating directory " + path("a/b") + "\n",
             c.err);
@@ -395,11 +345,11 @@ TEST_F(BashScript, UnwritableScriptIsReportedAndTheRunGoesOn) {
   put(path("file"), "x");
   std::string unopenable = path("file/vok.go");
   int driveFlag = 0;
-  Captured c = capture([&] { writeGoScript(unopenable.c_str(), &driveFlag, "", "/x", 1); });
+  Printed c = capturePrinted([&] { writeGoScript(unopenable.c_str(), &driveFlag, "", "/x", 1); });
   EXPECT_NE(std::string::npos, c.err.find("Vok: error: Unable to write file " + unopenable + ": ")) << c.err;
 
   if (fs::exists("/dev/full")) {
-    c = capture([&] { writeGoScript("/dev/full", &driveFlag, "", "/x", 1); });
+    c = capturePrinted([&] { writeGoScript("/dev/full", &driveFlag, "", "/x", 1); });
     EXPECT_NE(std::string::npos, c.err.find("Vok: error: Unable to write file /dev/full: ")) << c.err;
   }
 }

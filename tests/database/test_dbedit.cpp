@@ -10,16 +10,25 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 
 #include "database/dbedit.h"
+#include "database/disk_testing.h"
 #include "editions/edition.h"
+#include "support/testing.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using disktest::cwd;
+using disktest::PathBuffer;
+using vok::testing::capturePrinted;
+using vok::testing::Printed;
+using vok::testing::readFile;
+using vok::testing::TempDir;
+using vok::testing::writeFile;
 
 // A tree file written by a Windows edition begins with the UTF-8 mark; a
 // rewrite keeps a mark in the Unicode editions and writes none in the
@@ -27,105 +36,59 @@ namespace {
 const std::string kMark = "\xEF\xBB\xBF";
 const std::string kRewrittenMark = vok::edition::byteText ? "" : kMark;
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void writeFile(const std::string& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
-
-std::string currentDir() {
-  char buf[4096];
-  return getcwd(buf, sizeof buf) ? buf : "";
-}
-
 size_t countOf(const std::string& haystack, const std::string& needle) {
   size_t n = 0;
   for (size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) ++n;
   return n;
 }
 
-// A directory of its own under /tmp, removed with everything in it.
-struct TempDir {
-  std::string path;
-  TempDir() {
-    char tmpl[] = "/tmp/vok-edit-XXXXXX";
-    path = fs::canonical(mkdtemp(tmpl)).string();
+// Standard input reads the text for one scope, then nothing.
+class StdinReading {
+ public:
+  explicit StdinReading(const std::string& input) {
+    writeFile(file_ / "stdin", input);
+    EXPECT_NE(std::freopen((file_ / "stdin").c_str(), "r", stdin), nullptr);
   }
-  ~TempDir() {
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(path, fs::directory_options::skip_permission_denied, ec);
-         it != fs::recursive_directory_iterator(); it.increment(ec)) {
-      if (it->is_directory(ec) && !it->is_symlink(ec)) chmod(it->path().c_str(), 0700);
-    }
-    fs::remove_all(path, ec);
-  }
-  std::string operator/(const std::string& rel) const { return path + "/" + rel; }
-};
+  ~StdinReading() { EXPECT_NE(std::freopen("/dev/null", "r", stdin), nullptr); }
+  StdinReading(const StdinReading&) = delete;
+  StdinReading& operator=(const StdinReading&) = delete;
 
-// A DD_MAXPATH buffer holding a text, as the callers pass paths.
-struct PathBuffer {
-  char buf[DD_MAXPATH];
-  explicit PathBuffer(const std::string& s) {
-    std::memset(buf, 0, sizeof buf);
-    std::memcpy(buf, s.c_str(), s.size() + 1);
-  }
-};
-
-struct Output {
-  std::string out, err;
+ private:
+  TempDir file_{"vok-edit"};
 };
 
 // Runs f with standard input reading the text and its output captured.
 template <typename F>
-Output run(F f, const std::string& input = "") {
-  TempDir in;
-  writeFile(in / "stdin", input);
-  EXPECT_NE(std::freopen((in / "stdin").c_str(), "r", stdin), nullptr);
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  f();
-  Output o{testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
-  std::freopen("/dev/null", "r", stdin);
-  return o;
+Printed run(F f, const std::string& input = "") {
+  StdinReading in(input);
+  return capturePrinted(f);
 }
 
 // Where the message of a failed directory operation begins: the console
 // print (standard output) in the Windows editions, the one line on standard
 // error in the DOS editions.
-const std::string& failureHead(const Output& o) { return vok::edition::byteText ? o.err : o.out; }
+template <typename Printout>
+const std::string& failureHead(const Printout& o) {
+  return vok::edition::byteText ? o.err : o.out;
+}
 
-class EditTest : public testing::Test {
+class EditTest : public disktest::CwdCheckedTest {
  protected:
-  std::string origin = currentDir();  // gone back to before the temporary directories go
-  TempDir dir, data;
-  std::string start = origin;
+  TempDir dir{"vok-edit"}, data{"vok-edit"};
   std::string treeFile = data / "treedata.vok";
   int home = 1;
-  void TearDown() override {
-    EXPECT_EQ(currentDir(), start) << "the edit must put the current directory back";
-    EXPECT_EQ(chdir(origin.c_str()), 0);
-  }
-  void enter(const std::string& d) {
-    ASSERT_EQ(chdir(d.c_str()), 0);
-    start = d;
-  }
 };
 
 TEST_F(EditTest, AppendWithParentsAddsEachParentDownToTheFirstSlash) {
   fs::create_directories(dir / "a/b/c");
   enter(dir / "a/b/c");
   std::string file = data / "new.vok";
-  Output o = run([&] { appendCwdToFile(file.c_str(), &home, 1); });
+  Printed o = run([&] { appendCwdToFile(file.c_str(), &home, 1); });
   // dir is /tmp/vok-edit-XXXXXX: every parent down to /tmp, not "/" itself
-  std::string tmp = fs::path(dir.path).parent_path().string();
+  std::string tmp = fs::path(dir.path()).parent_path().string();
   ASSERT_EQ(tmp, "/tmp");
   std::string want, said;
-  for (const std::string& p : {dir / "a/b/c", dir / "a/b", dir / "a", dir.path, tmp}) {
+  for (const std::string& p : {dir / "a/b/c", dir / "a/b", dir / "a", dir.path(), tmp}) {
     want += p + "\n";
     said += "Vok: " + p + " added to file " + file + "\n";
   }
@@ -146,35 +109,35 @@ TEST_F(EditTest, AppendWithoutParentsAndAtTheRoot) {
     run([&] { appendCwdToFile(file.c_str(), &home, c.parents); });
     EXPECT_EQ(readFile(file), c.want) << c.where << " parents " << c.parents;
   }
-  enter(dir.path);
+  enter(dir.path());
   std::string file = data / "one.vok";
   writeFile(file, "first\n");
   run([&] { appendCwdToFile(file.c_str(), &home, 0); });
-  EXPECT_EQ(readFile(file), "first\n" + dir.path + "\n");
+  EXPECT_EQ(readFile(file), "first\n" + dir.path() + "\n");
 }
 
 TEST_F(EditTest, AppendToAFileThatCannotBeOpenedAddsNothing) {
-  enter(dir.path);
-  Output o = run([&] { appendCwdToFile(data.path.c_str(), &home, 1); });
-  EXPECT_NE(o.err.find("Vok: error: Unable to write file " + data.path + ": "), std::string::npos);
+  enter(dir.path());
+  Printed o = run([&] { appendCwdToFile(data.path().c_str(), &home, 1); });
+  EXPECT_NE(o.err.find("Vok: error: Unable to write file " + data.path() + ": "), std::string::npos);
   EXPECT_EQ(o.out, "");
 }
 
 TEST_F(EditTest, AppendDirRecordsTheFullFormWhateverTheNameAndComesBack) {
   fs::create_directories(dir / "x/y");
-  enter(dir.path);
-  std::string relFile = "../" + fs::path(data.path).filename().string() + "/rel.vok";
+  enter(dir.path());
+  std::string relFile = "../" + fs::path(data.path()).filename().string() + "/rel.vok";
   run([&] { appendDirToFile("x/./y/", relFile.c_str(), &home); });
   EXPECT_EQ(readFile(data / "rel.vok"), dir / "x/y" + "\n") << "the file is the one named from the start";
 
-  Output o = run([&] { appendDirToFile("missing", relFile.c_str(), &home); });
+  Printed o = run([&] { appendDirToFile("missing", relFile.c_str(), &home); });
   EXPECT_NE(failureHead(o).find("Vok: error: Unable to change to directory missing: "), std::string::npos);
   EXPECT_EQ(readFile(data / "rel.vok"), dir / "x/y" + "\n");
 }
 
 TEST_F(EditTest, MakeDirRecordsItAndAMissingParentRecordsNothing) {
   PathBuffer made(dir / "new");
-  Output o = run([&] { EXPECT_EQ(createDirAndRecord(made.buf, treeFile.c_str(), &home), 0); });
+  Printed o = run([&] { EXPECT_EQ(createDirAndRecord(made.buf, treeFile.c_str(), &home), 0); });
   EXPECT_TRUE(fs::is_directory(dir / "new"));
   EXPECT_EQ(readFile(treeFile), dir / "new" + "\n");
   EXPECT_EQ(o.out, "Vok: " + dir / "new" + " added to file " + treeFile + "\n");
@@ -195,7 +158,7 @@ TEST_F(EditTest, PlainRemovalDropsTheSubtreeLinesOnlyWhenTheDirectoryWentAway) {
   writeFile(treeFile, kMark + lines);
 
   PathBuffer gone(dir / "gone/");
-  Output o = run([&] { removeDirChecked(gone.buf, treeFile.c_str(), 0, &home); });
+  Printed o = run([&] { removeDirChecked(gone.buf, treeFile.c_str(), 0, &home); });
   EXPECT_FALSE(fs::exists(dir / "gone"));
   EXPECT_EQ(o.out, "Vok: Removed directory " + dir / "gone" + "\n");
   EXPECT_EQ(readFile(treeFile),
@@ -219,9 +182,9 @@ TEST_F(EditTest, PlainRemovalDropsTheSubtreeLinesOnlyWhenTheDirectoryWentAway) {
 TEST_F(EditTest, RelativeNameIsRemovedByItsFullForm) {
   fs::create_directories(dir / "rel");
   writeFile(treeFile, kMark + dir / "rel" + "\n" + dir / "other" + "\n");
-  enter(dir.path);
+  enter(dir.path());
   PathBuffer rel("rel");
-  Output o = run([&] { removeDirChecked(rel.buf, treeFile.c_str(), 0, &home); });
+  Printed o = run([&] { removeDirChecked(rel.buf, treeFile.c_str(), 0, &home); });
   EXPECT_EQ(o.out, "Vok: Removed directory " + dir / "rel" + "\n");
   EXPECT_EQ(readFile(treeFile), kRewrittenMark + dir / "other" + "\n");
 }
@@ -244,7 +207,7 @@ TEST_F(EditTest, RecursiveRemovalAsksUntilYesOrNo) {
     writeFile(treeFile,
               kMark + dir / "t" + "\n" + dir / "t/a" + "\n" + dir / "t/a/b" + "\n" + dir / "u" + "\n");
     PathBuffer t(dir / "t");
-    Output o = run([&] { removeDirChecked(t.buf, treeFile.c_str(), 1, &home); }, c.answers);
+    Printed o = run([&] { removeDirChecked(t.buf, treeFile.c_str(), 1, &home); }, c.answers);
     SCOPED_TRACE(testing::Message() << "answers \"" << c.answers << "\"");
     EXPECT_EQ(countOf(o.out, "Vok: Recursively remove " + dir / "t" + prompt),
               static_cast<size_t>(c.questions));
@@ -283,7 +246,7 @@ TEST_F(EditTest, NamesThatLookLikePathsAreNotTakenForPaths) {
   writeFile(dir / "t/c:/deep/f", "x");
   writeFile(treeFile, kMark + dir / "t" + "\n");
   PathBuffer t(dir / "t");
-  Output o = run([&] { removeDirChecked(t.buf, treeFile.c_str(), 1, &home); }, "y\n");
+  Printed o = run([&] { removeDirChecked(t.buf, treeFile.c_str(), 1, &home); }, "y\n");
   EXPECT_EQ(readFile(dir / "victim"), "precious");
   EXPECT_FALSE(fs::exists(dir / "t/c:"));
   EXPECT_TRUE(fs::exists(dir / "t/..\\victim"));
@@ -291,36 +254,52 @@ TEST_F(EditTest, NamesThatLookLikePathsAreNotTakenForPaths) {
   EXPECT_EQ(readFile(treeFile), kMark + dir / "t" + "\n") << "the directory is still there, so is its line";
 }
 
-TEST_F(EditTest, FileThatCannotBeDeletedKeepsItsDirectoryAndLines) {
-  if (geteuid() == 0) GTEST_SKIP() << "running as root: a read-only directory does not stop root";
+// A file in a directory the user may not write, and a directory the user
+// may enter but not read: both stay, with the directories that hold them.
+TEST_F(EditTest, WhatCannotBeDeletedKeepsItsDirectoriesAndLines) {
   fs::create_directories(dir / "t/ro");
   fs::create_directories(dir / "t/rw/x");
+  fs::create_directories(dir / "t/unreadable");
   writeFile(dir / "t/ro/stuck", "x");
-  chmod((dir / "t/ro").c_str(), 0555);
-  writeFile(treeFile, kMark + dir / "t" + "\n" + dir / "t/ro" + "\n" + dir / "t/rw" + "\n");
-  PathBuffer t(dir / "t");
-  Output o = run([&] { removeDirChecked(t.buf, treeFile.c_str(), 1, &home); }, "y\n");
-  EXPECT_NE(o.err.find("Vok: error: Unable to remove file stuck: Permission denied\n"), std::string::npos);
-  EXPECT_NE(failureHead(o).find("Vok: error: Unable to remove directory " + dir / "t" + ": "),
+  writeFile(dir / "t/unreadable/unseen", "x");
+  ASSERT_EQ(chmod((dir / "t/ro").c_str(), 0555), 0);
+  ASSERT_EQ(chmod((dir / "t/unreadable").c_str(), 0300), 0);
+  std::string lines = kMark + dir / "t" + "\n" + dir / "t/ro" + "\n" + dir / "t/rw" + "\n";
+  std::string tree = dir / "treedata.vok";  // the removal below may write only under dir
+  writeFile(tree, lines);
+  writeFile(dir / "answer", "y\n");
+  std::string root = dir.path();
+  std::optional<dostest::Output> o = disktest::runUnprivileged(root, [&] {
+    if (chdir(root.c_str()) != 0 || std::freopen((root + "/answer").c_str(), "r", stdin) == nullptr) return;
+    PathBuffer t(root + "/t");
+    int homeFlag = 1;
+    removeDirChecked(t.buf, tree.c_str(), 1, &homeFlag);
+  });
+  if (!o) GTEST_SKIP() << "running as root and cannot become an ordinary user: permissions are not enforced";
+  EXPECT_NE(o->err.find("Vok: error: Unable to remove file stuck: Permission denied\n"), std::string::npos)
+      << o->err;
+  EXPECT_NE(failureHead(*o).find("Vok: error: Unable to remove directory " + dir / "t" + ": "),
             std::string::npos);
+  EXPECT_NE(failureHead(*o).find("Vok: error: Unable to remove directory unreadable: "), std::string::npos);
   EXPECT_TRUE(fs::exists(dir / "t/ro/stuck"));
+  EXPECT_TRUE(fs::exists(dir / "t/unreadable/unseen"));
   EXPECT_FALSE(fs::exists(dir / "t/rw")) << "the rest goes on";
-  EXPECT_EQ(countOf(readFile(treeFile), "\n"), 3u);
+  EXPECT_EQ(countOf(readFile(tree), "\n"), 3u);
+  EXPECT_EQ(readFile(tree), lines) << "the directory is still there, so are its lines";
 }
 
 TEST_F(EditTest, EraseLeavesTheDirectoryItselfAndEndsInItsParent) {
   fs::create_directories(dir / "t/a/b/c");
   writeFile(dir / "t/a/b/c/f", "x");
   writeFile(dir / "t/top", "x");
-  enter(dir.path);
-  start = dir.path;
+  enter(dir.path());
   EXPECT_EQ(eraseDirContents("t"), 0);
-  EXPECT_EQ(currentDir(), dir.path);
+  EXPECT_EQ(cwd(), dir.path());
   EXPECT_TRUE(fs::is_directory(dir / "t"));
   EXPECT_TRUE(fs::is_empty(dir / "t"));
   EXPECT_EQ(eraseDirContents(nullptr), 0);
-  Output o = run([&] { EXPECT_NE(eraseDirContents("missing"), 0); });
-  EXPECT_EQ(currentDir(), dir.path);
+  Printed o = run([&] { EXPECT_NE(eraseDirContents("missing"), 0); });
+  EXPECT_EQ(cwd(), dir.path());
 }
 
 }  // namespace

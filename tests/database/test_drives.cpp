@@ -5,13 +5,13 @@
 #include <unistd.h>
 
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "database/drives.h"
 #include "editions/edition.h"
 #include "platform/filesys.h"
+#include "support/testing.h"
 
 namespace {
 
@@ -107,18 +107,12 @@ class CurrentDirNoDrive : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NE(nullptr, getcwd(saved_, sizeof saved_));
-    std::string base = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/vokdrvXXXXXX";
-    std::strcpy(dir_, base.c_str());
-    ASSERT_NE(nullptr, mkdtemp(dir_));
-    ASSERT_EQ(0, chdir(dir_));
+    ASSERT_EQ(0, chdir(dir_.path().c_str()));
     ASSERT_NE(nullptr, getcwd(here_, sizeof here_));  // the host's spelling
   }
-  void TearDown() override {
-    EXPECT_EQ(0, chdir(saved_));
-    rmdir(dir_);
-  }
+  void TearDown() override { EXPECT_EQ(0, chdir(saved_)); }
+  vok::testing::TempDir dir_{"vokdrv"};
   char saved_[PATH_MAX] = {};
-  char dir_[PATH_MAX] = {};
   char here_[PATH_MAX] = {};
 };
 

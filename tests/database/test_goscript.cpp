@@ -6,12 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <clocale>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,44 +17,20 @@
 #include "database/parentdirs.h"
 #include "editions/edition.h"
 #include "platform/win32/shim/nls.h"
+#include "support/testing.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Output of one call, both channels (directory errors start on stdout).
-struct Captured {
-  std::string out;
-  std::string err;
-};
-
-template <typename F>
-Captured capture(F&& call) {
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  call();
-  Captured c;
-  c.out = testing::internal::GetCapturedStdout();
-  c.err = testing::internal::GetCapturedStderr();
-  return c;
-}
+using vok::testing::capturePrinted;
+using vok::testing::LocaleScope;
+using vok::testing::Printed;
+using vok::testing::readFile;
+using vok::testing::writeFile;
 
 // The target quoted in a buffer of the size callers use; "refused" as -1.
-struct Quoted {
-  int result;
-  std::string text;
-  std::string err;
-};
-
-Quoted quote(const std::string& target) {
-  std::vector<char> buffer(DD_MAXPATH, '\0');
-  std::memcpy(buffer.data(), target.c_str(), target.size() + 1);
-  Quoted q{};
-  testing::internal::CaptureStderr();
-  q.result = quoteForGoScript(buffer.data());
-  q.err = testing::internal::GetCapturedStderr();
-  q.text = buffer.data();
-  return q;
+vok::testing::Rewritten quote(const std::string& target) {
+  return vok::testing::rewrittenInBuffer(quoteForGoScript, target, DD_MAXPATH);
 }
 
 TEST(QuoteForGoScript, BackslashesDoubledPercentAndQuotes) {
@@ -76,7 +50,7 @@ TEST(QuoteForGoScript, BackslashesDoubledPercentAndQuotes) {
       {"/caf\xc3\xa9", "\"\\caf\xc3\xa9\""},
   };
   for (const Case& c : cases) {
-    Quoted q = quote(c.target);
+    vok::testing::Rewritten q = quote(c.target);
     EXPECT_EQ(0, q.result) << c.target;
     EXPECT_EQ(c.quoted, q.text) << c.target;
     EXPECT_EQ("", q.err) << c.target;
@@ -96,7 +70,7 @@ TEST(QuoteForGoScript, RefusesNamesThatWouldRunACommand) {
       "c:/\x1b[2Jx",  // nor an escape sequence
   };
   for (const char* target : dangerous) {
-    Quoted q = quote(target);
+    vok::testing::Rewritten q = quote(target);
     EXPECT_EQ(-1, q.result) << target;
     EXPECT_EQ("", q.text) << "a refused target is left empty";
     EXPECT_EQ(0u, q.err.find("Vok: error: ")) << q.err;
@@ -121,7 +95,7 @@ TEST(QuoteForGoScript, LongTargetsAreRefusedNotCut) {
   };
   for (const Case& c : cases) {
     std::string target = c.target.substr(0, DD_MAXPATH - 1);
-    Quoted q = quote(target);
+    vok::testing::Rewritten q = quote(target);
     SCOPED_TRACE("length " + std::to_string(c.target.size()));
     if (c.fits) {
       EXPECT_EQ(0, q.result);
@@ -164,94 +138,62 @@ TEST(GoScriptLines, DriveLineCodePagesAndServerPaths) {
 // A fresh temporary directory for the file tests.
 class ScriptFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/vokgsXXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    ASSERT_NE(nullptr, mkdtemp(name.data()));
-    dir_ = name.data();
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  std::string path(const std::string& tail) const { return dir_ / tail; }
 
-  std::string path(const std::string& tail) const { return dir_ + "/" + tail; }
-
-  static std::string contents(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  static void put(const std::string& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary) << bytes;
-  }
-
-  std::string dir_;
+  vok::testing::TempDir dir_{"vokgs"};
 };
 
-// Sets the C library's locale, which gives the Win32 layer its code pages,
-// for one test.
-class LocaleFor {
- public:
-  explicit LocaleFor(const char* name) : saved_(std::setlocale(LC_ALL, nullptr)) {
-    ok_ = std::setlocale(LC_ALL, name) != nullptr;
+TEST_F(ScriptFiles, GoScriptBytesAfterQuoting) {
+  struct Case {
+    const char* locale;  // gives the Win32 layer its ANSI and console code pages
+    unsigned ansiCodePage;
+    const char* script;
+    const char* stale;  // what an earlier run left, nullptr for no file
+    int driveFlag;
+    const char* driveText;
+    const char* target;
+    const char* lines;
+  } cases[] = {
+      {"C", 20127, "a/b/vokgo.bat", nullptr, 1, "c:", "c:/projects/50%/x",
+       "@echo off\nc:\nchcp 65001 > nul\ncd \"c:\\projects\\50%%\\x\"\nchcp 20127 > nul\n"},
+      {"C.UTF-8", 65001, "vokgo.bat", nullptr, 0, "", "/caf\xc3\xa9/src",
+       "@echo off\ncd \"\\caf\xc3\xa9\\src\"\n"},
+      // a server target gives pushd and no cd; the old script is replaced whole
+      {"C", 20127, "vokgo.bat", "stale content that is longer than the new script\n", 0, "",
+       "//server/share/dir",
+       "@echo off\nchcp 65001 > nul\npushd \"\\\\server\\share\\dir\"\nchcp 20127 > nul\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    LocaleScope locale(c.locale);
+    if (!locale.ok()) continue;  // C.UTF-8 is not everywhere
+    ASSERT_EQ(c.ansiCodePage, GetACP());
+    std::string script = path(c.script);
+    if (c.stale != nullptr) writeFile(script, c.stale);
+    char target[DD_MAXPATH];
+    std::strcpy(target, c.target);
+    ASSERT_EQ(0, quoteForGoScript(target));
+    int driveFlag = c.driveFlag;
+    Printed p = capturePrinted([&] { writeGoScript(script.c_str(), &driveFlag, c.driveText, target, 1); });
+    EXPECT_EQ(c.lines, readFile(script));
+    std::string made;
+    for (std::string dir = fs::path(c.script).parent_path(); !dir.empty(); dir = fs::path(dir).parent_path())
+      made = "Vok: creating directory " + path(dir) + "\n" + made;
+    EXPECT_EQ(made, p.err) << "the missing directories on the way are made, outermost first";
+    fs::remove(script);
   }
-  ~LocaleFor() { std::setlocale(LC_ALL, saved_.c_str()); }
-  bool ok() const { return ok_; }
-
- private:
-  std::string saved_;
-  bool ok_ = false;
-};
-
-TEST_F(ScriptFiles, GoScriptBytesAfterQuotingMakingItsDirectories) {
-  LocaleFor ascii("C");  // ANSI and console code page 20127
-  ASSERT_EQ(20127u, GetACP());
-  std::string script = path("a/b/vokgo.bat");
-  char target[DD_MAXPATH] = "c:/projects/50%/x";
-  ASSERT_EQ(0, quoteForGoScript(target));
-  int driveFlag = 1;
-  Captured c = capture([&] { writeGoScript(script.c_str(), &driveFlag, "c:", target, 1); });
-  EXPECT_EQ("@echo off\nc:\nchcp 65001 > nul\ncd \"c:\\projects\\50%%\\x\"\nchcp 20127 > nul\n",
-            contents(script));
-  EXPECT_EQ("Vok: creating directory " + path("a") + "\nVok: creating directory " + path("a/b") + "\n",
-            c.err);
-}
-
-TEST_F(ScriptFiles, Utf8CodePageGivesNoChcpLines) {
-  LocaleFor utf8("C.UTF-8");
-  if (!utf8.ok()) GTEST_SKIP() << "no C.UTF-8 locale";
-  ASSERT_EQ(65001u, GetACP());
-  std::string script = path("vokgo.bat");
-  char target[DD_MAXPATH] = "/caf\xc3\xa9/src";
-  ASSERT_EQ(0, quoteForGoScript(target));
-  int driveFlag = 0;
-  writeGoScript(script.c_str(), &driveFlag, "", target, 1);
-  EXPECT_EQ("@echo off\ncd \"\\caf\xc3\xa9\\src\"\n", contents(script));
-}
-
-TEST_F(ScriptFiles, ServerTargetGivesPushdAndNoCd) {
-  LocaleFor ascii("C");
-  std::string script = path("vokgo.bat");
-  put(script, "stale content that is longer than the new script\n");
-  char target[DD_MAXPATH] = "//server/share/dir";
-  ASSERT_EQ(0, quoteForGoScript(target));
-  int driveFlag = 0;
-  writeGoScript(script.c_str(), &driveFlag, "", target, 1);
-  EXPECT_EQ("@echo off\nchcp 65001 > nul\npushd \"\\\\server\\share\\dir\"\nchcp 20127 > nul\n",
-            contents(script));
 }
 
 TEST_F(ScriptFiles, RefusedTargetLeavesTheNothingToDoScript) {
   std::string script = path("vokgo.bat");
-  put(script, "@echo off\ncd \"\\old\"\n");
+  writeFile(script, "@echo off\ncd \"\\old\"\n");
   char target[DD_MAXPATH] = "c:/x\"&calc&\"";
   int driveFlag = 1;
-  Captured c = capture([&] {
+  Printed c = capturePrinted([&] {
     quoteForGoScript(target);
     writeGoScript(script.c_str(), &driveFlag, "c:", target, 1);
   });
-  EXPECT_EQ("\n", contents(script));
+  EXPECT_EQ("\n", readFile(script));
   // one message, from the quoting
   EXPECT_EQ(0u, c.err.find("Vok: error: "));
   EXPECT_EQ(std::string::npos, c.err.find("Vok: error: ", 1)) << c.err;
@@ -262,53 +204,78 @@ TEST_F(ScriptFiles, UnquotedTargetIsNotWrittenIntoTheScript) {
   const char* notQuoted[] = {"c:/work", "\"a\"&calc&\"b\"", "\"50%x\"", "\""};
   for (const char* target : notQuoted) {
     int driveFlag = 0;
-    Captured c = capture([&] { writeGoScript(script.c_str(), &driveFlag, "", target, 1); });
-    EXPECT_EQ("\n", contents(script)) << target;
+    Printed c = capturePrinted([&] { writeGoScript(script.c_str(), &driveFlag, "", target, 1); });
+    EXPECT_EQ("\n", readFile(script)) << target;
     EXPECT_EQ(0u, c.err.find("Vok: error: ")) << target;
   }
 }
 
 TEST_F(ScriptFiles, NothingToDoScriptIsOneEmptyLine) {
   std::string script = path("x/vokgo.bat");
-  capture([&] { writeNullGoScript(script.c_str(), 1); });
-  EXPECT_EQ("\n", contents(script));
+  capturePrinted([&] { writeNullGoScript(script.c_str(), 1); });
+  EXPECT_EQ("\n", readFile(script));
 }
 
 TEST_F(ScriptFiles, ScriptOffTouchesNoFile) {
   std::string script = path("vokgo.bat");
-  put(script, "old");
+  writeFile(script, "old");
   char target[DD_MAXPATH] = "c:/x";
   quoteForGoScript(target);
   int driveFlag = 1;
   writeGoScript(script.c_str(), &driveFlag, "c:", target, 0);
   writeNullGoScript(script.c_str(), 0);
-  EXPECT_EQ("old", contents(script));
+  EXPECT_EQ("old", readFile(script));
   std::string missing = path("m/vokgo.bat");
   writeNullGoScript(missing.c_str(), 0);
   EXPECT_FALSE(fs::exists(path("m")));
 }
 
 TEST_F(ScriptFiles, UnwritableGoScriptIsReportedAndTheRunGoesOn) {
-  put(path("file"), "x");
-  std::string script = path("file/vokgo.bat");
-  char target[DD_MAXPATH] = "c:/x";
-  quoteForGoScript(target);
-  int driveFlag = 0;
-  Captured c = capture([&] { writeGoScript(script.c_str(), &driveFlag, "", target, 1); });
-  EXPECT_NE(std::string::npos, c.err.find("Vok: error: Unable to write file " + script + ": ")) << c.err;
+  writeFile(path("file"), "x");
+  struct Case {
+    std::string script;
+    bool needsDevice;
+  } cases[] = {
+      {path("file/vokgo.bat"), false},  // cannot be opened
+      {"/dev/full", true},              // opened, but the write fails
+  };
+  for (const Case& c : cases) {
+    if (c.needsDevice && !fs::exists(c.script)) continue;
+    char target[DD_MAXPATH] = "c:/x";
+    quoteForGoScript(target);
+    int driveFlag = 0;
+    Printed p = capturePrinted([&] { writeGoScript(c.script.c_str(), &driveFlag, "", target, 1); });
+    EXPECT_NE(std::string::npos, p.err.find("Vok: error: Unable to write file " + c.script + ": ")) << p.err;
+  }
 }
 
-TEST_F(ScriptFiles, FailedWriteIsReported) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  char target[DD_MAXPATH] = "c:/x";
-  quoteForGoScript(target);
+TEST_F(ScriptFiles, ScriptCutByAFailedWriteIsEmptied) {
+  // A cut line could name another directory, or none: "cd \" would go to
+  // the root. The script is left empty, which does nothing.
+  LocaleScope ascii("C");
+  std::string script = path("vokgo.bat");
+  writeFile(script, "@echo off\ncd \"\\old\"\n");
+  char target[DD_MAXPATH] = "c:/x/y";
+  ASSERT_EQ(0, quoteForGoScript(target));
   int driveFlag = 0;
-  Captured c = capture([&] { writeGoScript("/dev/full", &driveFlag, "", target, 1); });
-  EXPECT_NE(std::string::npos, c.err.find("Vok: error: Unable to write file /dev/full: ")) << c.err;
+  std::string err = vok::testing::printedUnderFileSizeLimit(20, [&] {
+                      writeGoScript(script.c_str(), &driveFlag, "", target, 1);
+                    }).err;
+  EXPECT_EQ("Vok: error: Unable to write file " + script + ": " + std::strerror(EFBIG) + "\n", err);
+  EXPECT_EQ("", readFile(script));
+
+  // the shared writer, as the bash edition's script goes through it too
+  err = vok::testing::printedUnderFileSizeLimit(4, [&] {
+          EXPECT_EQ(vok::ScriptWrite::kNotWritten, vok::writeScriptFile(script.c_str(), "cd /x/y\n"));
+        }).err;
+  EXPECT_EQ("Vok: error: Unable to write file " + script + ": " + std::strerror(EFBIG) + "\n", err);
+  EXPECT_EQ("", readFile(script));
+  EXPECT_EQ(vok::ScriptWrite::kWritten, vok::writeScriptFile(script.c_str(), "cd /x/y\n"));
+  EXPECT_EQ("cd /x/y\n", readFile(script));
 }
 
 TEST_F(ScriptFiles, UnopenableNothingToDoScriptEndsTheRunWithStatusZero) {
-  put(path("file"), "x");
+  writeFile(path("file"), "x");
   std::string script = path("file/vokgo.bat");
   EXPECT_EXIT(writeNullGoScript(script.c_str(), 1), ::testing::ExitedWithCode(0),
               "Vok: error: Unable to write file .*file/vokgo.bat");
@@ -316,7 +283,7 @@ TEST_F(ScriptFiles, UnopenableNothingToDoScriptEndsTheRunWithStatusZero) {
 
 TEST_F(ScriptFiles, MakeParentDirsMakesMissingParentsOutermostFirst) {
   std::string file = path("a/b/c/f");
-  Captured c = capture([&] { makeParentDirs(file.c_str()); });
+  Printed c = capturePrinted([&] { makeParentDirs(file.c_str()); });
   EXPECT_EQ("Vok: creating directory " + path("a") + "\nVok: creating directory " + path("a/b") +
                 "\nVok: creating directory " + path("a/b/c") + "\n",
             c.err);
@@ -324,7 +291,7 @@ TEST_F(ScriptFiles, MakeParentDirsMakesMissingParentsOutermostFirst) {
   EXPECT_FALSE(fs::exists(file)) << "the file itself is not made";
 
   // everything there: nothing to do, nothing printed
-  c = capture([&] { makeParentDirs(file.c_str()); });
+  c = capturePrinted([&] { makeParentDirs(file.c_str()); });
   EXPECT_EQ("", c.err);
   EXPECT_EQ("", c.out);
 }
@@ -332,29 +299,32 @@ TEST_F(ScriptFiles, MakeParentDirsMakesMissingParentsOutermostFirst) {
 TEST_F(ScriptFiles, MakeParentDirsLeavesPathsWithoutAParentAlone) {
   char cwd[4096];
   ASSERT_NE(nullptr, getcwd(cwd, sizeof cwd));
-  ASSERT_EQ(0, chdir(dir_.c_str()));
+  ASSERT_EQ(0, chdir(dir_.path().c_str()));
   std::string tooLong = "n/" + std::string(DD_MAXPATH, 'x') + "/f";
   for (const char* p : {"f", "/f", "c:/f", "C:/f", ""}) {
-    Captured c = capture([&] { makeParentDirs(p); });
+    Printed c = capturePrinted([&] { makeParentDirs(p); });
     EXPECT_EQ("", c.err + c.out) << p;
   }
-  Captured c = capture([&] { makeParentDirs(tooLong.c_str()); });
+  Printed c = capturePrinted([&] { makeParentDirs(tooLong.c_str()); });
   EXPECT_EQ("", c.err + c.out);
   EXPECT_FALSE(fs::exists(path("n")));
   makeParentDirs(nullptr);
-  EXPECT_TRUE(fs::is_empty(dir_));
+  EXPECT_TRUE(fs::is_empty(dir_.path()));
   ASSERT_EQ(0, chdir(cwd));
 }
 
-TEST_F(ScriptFiles, MakeParentDirsStopsAtAParentThatIsAFile) {
-  put(path("file"), "x");
+TEST_F(ScriptFiles, MakeParentDirsTriesEveryMissingParentAfterAFailure) {
+  writeFile(path("file"), "x");
   std::string file = path("file/sub/f");
-  Captured c = capture([&] { makeParentDirs(file.c_str()); });
-  EXPECT_NE(std::string::npos, (c.out + c.err).find("Vok: error: Unable to create directory " + path("file")))
-      << c.out << c.err;
+  Printed c = capturePrinted([&] { makeParentDirs(file.c_str()); });
+  // the heads of both failures, outermost first (the system's texts follow
+  // on standard error)
+  EXPECT_EQ("Vok: error: Unable to create directory " + path("file") +
+                ": Vok: error: Unable to create directory " + path("file/sub") + ": ",
+            c.out);
   EXPECT_EQ(std::string::npos, c.err.find("creating directory")) << c.err;
   EXPECT_FALSE(fs::exists(path("file/sub")));
-  EXPECT_EQ("x", contents(path("file")));
+  EXPECT_EQ("x", readFile(path("file")));
 }
 
 }  // namespace

@@ -8,37 +8,37 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "database/disk_testing.h"
 #include "database/scan.h"
 #include "database/treefile.h"
 #include "editions/edition.h"
+#include "support/testing.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+using disktest::PathBuffer;
+using vok::testing::capturePrinted;
+using vok::testing::EnvVar;
+using vok::testing::Printed;
+using vok::testing::readFile;
+using vok::testing::TempDir;
+using vok::testing::writeFile;
+
 // What a tree file that a scan writes anew begins with: the UTF-8 mark in the
 // Unicode editions, nothing in the byte-text editions.
 const std::string kMark = vok::edition::byteText ? "" : "\xEF\xBB\xBF";
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void writeFile(const std::string& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
 
 std::vector<std::string> splitLines(const std::string& content) {
   std::vector<std::string> lines;
@@ -47,30 +47,6 @@ std::vector<std::string> splitLines(const std::string& content) {
   while (std::getline(in, line)) lines.push_back(line);
   return lines;
 }
-
-std::string currentDir() {
-  char buf[4096];
-  return getcwd(buf, sizeof buf) ? buf : "";
-}
-
-// A directory of its own under /tmp, removed with everything in it.
-struct TempDir {
-  std::string path;
-  TempDir() {
-    char tmpl[] = "/tmp/vok-scan-XXXXXX";
-    path = fs::canonical(mkdtemp(tmpl)).string();
-  }
-  ~TempDir() {
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(path, fs::directory_options::skip_permission_denied, ec);
-         it != fs::recursive_directory_iterator(); it.increment(ec)) {
-      if (it->is_directory(ec) && !it->is_symlink(ec)) chmod(it->path().c_str(), 0700);
-    }
-    chmod(path.c_str(), 0700);
-    fs::remove_all(path, ec);
-  }
-  std::string operator/(const std::string& rel) const { return path + "/" + rel; }
-};
 
 void makeDirs(const TempDir& t, const std::vector<std::string>& dirs) {
   for (const auto& d : dirs) fs::create_directories(t / d);
@@ -116,15 +92,6 @@ std::vector<std::string> referenceLines(const std::string& root,
   return lines;
 }
 
-// A DD_MAXPATH buffer holding a text, as the scan's callers pass paths.
-struct PathBuffer {
-  char buf[DD_MAXPATH];
-  explicit PathBuffer(const std::string& s) {
-    std::memset(buf, 0, sizeof buf);
-    std::memcpy(buf, s.c_str(), s.size() + 1);
-  }
-};
-
 // An owned nameset, released with its texts.
 struct Names {
   nameset set = namesetNew();
@@ -134,52 +101,24 @@ struct Names {
   ~Names() { namesetRelease(set, 1); }
 };
 
-// Runs a scan and gives what it printed on standard output and error.
-struct ScanRun {
-  std::string out, err;
-};
-ScanRun scan(const std::string& root, std::string* treeFile, int relative = 0, int append = 0,
-             nameset excludes = nullptr, int home = 1) {
+// Runs a scan as the callers do, from path buffers; treeFile names the file
+// actually written afterwards.
+void scanInto(const std::string& root, std::string* treeFile, int relative = 0, int append = 0,
+              nameset excludes = nullptr, int home = 1) {
   PathBuffer r(root), t(*treeFile);
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
   buildTreeFile(r.buf, t.buf, relative, append, &home, excludes);
-  ScanRun run{testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
   *treeFile = t.buf;
-  return run;
 }
 
-// Sets an environment variable for one test and puts the old value back.
-class EnvVar {
- public:
-  EnvVar(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old, had_ = true;
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~EnvVar() {
-    if (had_)
-      setenv(name_.c_str(), old_.c_str(), 1);
-    else
-      unsetenv(name_.c_str());
-  }
+// Runs a scan and gives what it printed on standard output and error.
+Printed scan(const std::string& root, std::string* treeFile, int relative = 0, int append = 0,
+             nameset excludes = nullptr, int home = 1) {
+  return capturePrinted([&] { scanInto(root, treeFile, relative, append, excludes, home); });
+}
 
- private:
-  std::string name_, old_;
-  bool had_ = false;
-};
-
-class ScanTest : public testing::Test {
+class ScanTest : public disktest::CwdCheckedTest {
  protected:
-  std::string origin = currentDir();  // gone back to before the temporary directories go
-  TempDir tree, data;
-  std::string startDir = origin;
-  void TearDown() override {
-    EXPECT_EQ(currentDir(), startDir) << "the scan must put the current directory back";
-    EXPECT_EQ(chdir(origin.c_str()), 0);
-  }
+  TempDir tree{"vok-scan"}, data{"vok-scan"};
 };
 
 TEST(NameQueue, KeepsOrderAndDropsEmptyNames) {
@@ -262,15 +201,15 @@ TEST_F(ScanTest, WritesEveryDirectoryOnceInWalkOrderWithoutFollowingLinks) {
   fs::create_symlink(tree / "missing", tree / "dangling");
   std::string treeFile = data / "treedata.vok";
 
-  ScanRun run = scan(tree.path, &treeFile);
+  Printed run = scan(tree.path(), &treeFile);
 
   std::string content = readFile(treeFile);
   ASSERT_EQ(content.substr(0, kMark.size()), kMark) << "a new tree file begins with its mark";
-  std::vector<std::string> want = referenceLines(tree.path);
+  std::vector<std::string> want = referenceLines(tree.path());
   EXPECT_EQ(want.size(), 10u);
   EXPECT_EQ(splitLines(content.substr(kMark.size())), want);
   EXPECT_EQ(run.out, "Vok: Please wait. Scanning disk. Building treedata-file " + treeFile + " from " +
-                         tree.path + "\n");
+                         tree.path() + "\n");
   EXPECT_EQ(run.err, "");
 }
 
@@ -278,15 +217,15 @@ TEST_F(ScanTest, ExcludedSubtreeIsLeftOutButNotItsNamesakes) {
   makeDirs(tree, {"proj/build/obj", "proj/buildtools", "proj/src/build", "other/build"});
   std::string treeFile = data / "t.vok";
   // case is ignored, wildcards work, the entry covers its whole subtree
-  Names excludes{(tree.path + "/PROJ/build").c_str(), "*/src/build"};
+  Names excludes{(tree.path() + "/PROJ/build").c_str(), "*/src/build"};
 
-  scan(tree.path, &treeFile, 0, 0, excludes.set);
+  scan(tree.path(), &treeFile, 0, 0, excludes.set);
 
   auto excluded = [&](const std::string& p) {
     return p == tree / "proj/build" || p.rfind(tree / "proj/build/", 0) == 0 || p == tree / "proj/src/build";
   };
   std::vector<std::string> lines = splitLines(readFile(treeFile).substr(kMark.size()));
-  EXPECT_EQ(lines, referenceLines(tree.path, excluded));
+  EXPECT_EQ(lines, referenceLines(tree.path(), excluded));
   EXPECT_NE(std::find(lines.begin(), lines.end(), tree / "proj/buildtools"), lines.end());
   EXPECT_NE(std::find(lines.begin(), lines.end(), tree / "other/build"), lines.end());
 }
@@ -294,23 +233,35 @@ TEST_F(ScanTest, ExcludedSubtreeIsLeftOutButNotItsNamesakes) {
 TEST_F(ScanTest, ExcludedRootGivesOnlyTheMark) {
   makeDirs(tree, {"a"});
   std::string treeFile = data / "t.vok";
-  Names excludes{tree.path.c_str()};
-  scan(tree.path, &treeFile, 0, 0, excludes.set);
+  Names excludes{tree.path().c_str()};
+  scan(tree.path(), &treeFile, 0, 0, excludes.set);
   EXPECT_EQ(readFile(treeFile), kMark);
 }
 
-TEST_F(ScanTest, DirectoryThatCannotBeEnteredIsSkippedSilently) {
-  if (geteuid() == 0) GTEST_SKIP() << "running as root: a mode of 000 does not keep root out";
-  makeDirs(tree, {"open/x", "locked/hidden", "z"});
-  chmod((tree / "locked").c_str(), 0);
-  std::string treeFile = data / "t.vok";
-
-  ScanRun run = scan(tree.path, &treeFile);
+// A directory the user may not enter, and one the user may enter but not
+// read: the first is left out without a word, the second gives its own line
+// and nothing below it.
+TEST_F(ScanTest, DirectoriesThatCannotBeEnteredOrReadAreSkippedSilently) {
+  makeDirs(tree, {"open/x", "locked/hidden", "unreadable/below", "z"});
+  ASSERT_EQ(chmod((tree / "locked").c_str(), 0), 0);
+  ASSERT_EQ(chmod((tree / "unreadable").c_str(), 0300), 0);
+  std::string treeFile = tree / "t.vok";  // the scan below may write only under tree
+  std::string root = tree.path();
+  std::optional<dostest::Output> run = disktest::runUnprivileged(root, [&] {
+    if (chdir(root.c_str()) == 0) scanInto(root, &treeFile);
+  });
+  if (!run)
+    GTEST_SKIP() << "running as root and cannot become an ordinary user: permissions are not enforced";
 
   std::vector<std::string> lines = splitLines(readFile(treeFile).substr(kMark.size()));
-  auto blocked = [&](const std::string& p) { return p == tree / "locked"; };
-  EXPECT_EQ(lines, referenceLines(tree.path, blocked));
-  EXPECT_EQ(run.err, "");
+  auto blocked = [&](const std::string& p) {
+    return p == tree / "locked" || p.rfind(tree / "unreadable/", 0) == 0;
+  };
+  EXPECT_EQ(lines, referenceLines(tree.path(), blocked));
+  EXPECT_NE(std::find(lines.begin(), lines.end(), tree / "unreadable"), lines.end());
+  EXPECT_EQ(run->out,
+            "Vok: Please wait. Scanning disk. Building treedata-file " + treeFile + " from " + root + "\n");
+  EXPECT_EQ(run->err, "");
 }
 
 TEST_F(ScanTest, RelativeScanWritesTheRootAsAnEmptyLine) {
@@ -337,8 +288,7 @@ TEST_F(ScanTest, RelativeScanOfTheRootDirectoryCutsOnlyTheSlash) {
 
 TEST_F(ScanTest, RelativeRootGivenByRelativeName) {
   makeDirs(tree, {"proj/src"});
-  chdir(tree.path.c_str());
-  startDir = tree.path;
+  enter(tree.path());
   std::string treeFile = data / "rt.vok";
   scan("proj", &treeFile, 1);
   EXPECT_EQ(readFile(treeFile), kMark + "\nsrc\n");
@@ -356,7 +306,7 @@ TEST_F(ScanTest, RootThatIsNoDirectoryTouchesNothing) {
   writeFile(tree / "plain", "x");
   std::string treeFile = data / "t.vok";
   writeFile(treeFile, "keep\n");
-  ScanRun run = scan(tree / "plain", &treeFile);
+  Printed run = scan(tree / "plain", &treeFile);
   EXPECT_EQ(run.out, "Vok: " + tree / "plain" + " is not a directory.\n");
   EXPECT_EQ(readFile(treeFile), "keep\n");
 
@@ -373,25 +323,37 @@ TEST_F(ScanTest, RewriteKeepsTheUsersLinkAndThePermissions) {
   fs::create_symlink(real, link);
   std::string treeFile = link;
 
-  scan(tree.path, &treeFile);
+  scan(tree.path(), &treeFile);
 
   EXPECT_TRUE(fs::is_symlink(link));
-  EXPECT_EQ(readFile(real), kMark + tree.path + "\n" + tree / "a" + "\n");
+  EXPECT_EQ(readFile(real), kMark + tree.path() + "\n" + tree / "a" + "\n");
   struct stat st;
   ASSERT_EQ(stat(real.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
-  for (const auto& e : fs::directory_iterator(data.path))
+  for (const auto& e : fs::directory_iterator(data.path()))
+    EXPECT_EQ(e.path().filename().string().rfind(".vok-new", 0), std::string::npos)
+        << "no new file left behind";
+}
+
+TEST_F(ScanTest, ScanThatCannotBeWrittenWholeKeepsTheOldTreeFile) {
+  makeDirs(tree, {"a/b", "c"});
+  std::string treeFile = data / "t.vok";
+  const std::string old = kMark + "/old/line/one\n/old/line/two\n";
+  writeFile(treeFile, old);
+  Printed run = vok::testing::printedUnderFileSizeLimit(16, [&] { scanInto(tree.path(), &treeFile); });
+  EXPECT_EQ(readFile(treeFile), old) << "no half-written database";
+  EXPECT_EQ(run.err, "Vok: error: Unable to write file " + treeFile + ": " + std::strerror(EFBIG) + "\n");
+  for (const auto& e : fs::directory_iterator(data.path()))
     EXPECT_EQ(e.path().filename().string().rfind(".vok-new", 0), std::string::npos)
         << "no new file left behind";
 }
 
 TEST_F(ScanTest, TreeFileNamedRelativeToTheStartIsTheOneReplaced) {
   makeDirs(tree, {"a"});
-  chdir(data.path.c_str());
-  startDir = data.path;
+  enter(data.path());
   std::string treeFile = "rel.vok";
-  scan(tree.path, &treeFile);
-  EXPECT_EQ(readFile(data / "rel.vok"), kMark + tree.path + "\n" + tree / "a" + "\n");
+  scan(tree.path(), &treeFile);
+  EXPECT_EQ(readFile(data / "rel.vok"), kMark + tree.path() + "\n" + tree / "a" + "\n");
 }
 
 TEST_F(ScanTest, WritableFileInAReadOnlyDirectoryIsRewrittenInPlace) {
@@ -400,40 +362,45 @@ TEST_F(ScanTest, WritableFileInAReadOnlyDirectoryIsRewrittenInPlace) {
   std::string treeFile = data / "ro/t.vok";
   writeFile(treeFile, "old\n");
   chmod((data / "ro").c_str(), 0555);
-  ScanRun run = scan(tree.path, &treeFile);
+  Printed run = scan(tree.path(), &treeFile);
   chmod((data / "ro").c_str(), 0755);
   EXPECT_EQ(treeFile, data / "ro/t.vok");
-  EXPECT_EQ(readFile(treeFile), kMark + tree.path + "\n" + tree / "a" + "\n");
+  EXPECT_EQ(readFile(treeFile), kMark + tree.path() + "\n" + tree / "a" + "\n");
   EXPECT_EQ(run.err, "");
 }
 
 TEST_F(ScanTest, ReadOnlyTreeFileIsNotReplaced) {
-  if (geteuid() == 0) GTEST_SKIP() << "running as root: a read-only file does not stop root";
   EnvVar t("TEMP", nullptr), tm("TMP", nullptr), td("TMPDIR", nullptr);
-  std::string treeFile = data / "t.vok";
+  std::string treeFile = tree / "t.vok";  // the scan below may write only under tree
   writeFile(treeFile, "kept\n");
-  chmod(treeFile.c_str(), 0444);
-  ScanRun run = scan(tree.path, &treeFile);
+  ASSERT_EQ(chmod(treeFile.c_str(), 0444), 0);
+  std::string root = tree.path();
+  std::optional<dostest::Output> run = disktest::runUnprivileged(root, [&] {
+    if (chdir(root.c_str()) == 0) scanInto(root, &treeFile);
+  });
+  if (!run)
+    GTEST_SKIP() << "running as root and cannot become an ordinary user: permissions are not enforced";
   EXPECT_EQ(readFile(treeFile), "kept\n");
-  EXPECT_NE(run.err.find("Vok: error: Unable to write file " + treeFile + ": Permission denied\n"),
-            std::string::npos);
-  EXPECT_NE(run.err.find("Write access to tree-file denied."), std::string::npos);
+  EXPECT_NE(run->err.find("Vok: error: Unable to write file " + treeFile + ": Permission denied\n"),
+            std::string::npos)
+      << run->err;
+  EXPECT_NE(run->err.find("Write access to tree-file denied."), std::string::npos);
 }
 
 class TempFallbackTest : public ScanTest {
  protected:
-  TempDir temp1, temp2;
+  TempDir temp1{"vok-scan"}, temp2{"vok-scan"};
   std::string unwritable = "/nonexistent-vok-dir/treedata.vok";
   EnvVar t{"TEMP", nullptr}, tm{"TMP", nullptr}, td{"TMPDIR", nullptr};
 };
 
 TEST_F(TempFallbackTest, UnwritableTreeFileGoesToTempWithTheMark) {
   makeDirs(tree, {"a"});
-  EnvVar temp("TEMP", temp1.path.c_str());
+  EnvVar temp("TEMP", temp1.path().c_str());
   std::string treeFile = unwritable;
-  ScanRun run = scan(tree.path, &treeFile);
+  Printed run = scan(tree.path(), &treeFile);
   EXPECT_EQ(treeFile, temp1 / "treedata.vok") << "the rest of the run reads the file written";
-  EXPECT_EQ(readFile(treeFile), kMark + tree.path + "\n" + tree / "a" + "\n");
+  EXPECT_EQ(readFile(treeFile), kMark + tree.path() + "\n" + tree / "a" + "\n");
   EXPECT_NE(run.err.find("Vok: error: Unable to write file " + unwritable + ": "), std::string::npos);
   struct stat st;
   ASSERT_EQ(stat(treeFile.c_str(), &st), 0);
@@ -441,25 +408,36 @@ TEST_F(TempFallbackTest, UnwritableTreeFileGoesToTempWithTheMark) {
 }
 
 TEST_F(TempFallbackTest, AppendingScanFallsBackWithoutAMark) {
-  EnvVar tmp("TMPDIR", temp2.path.c_str());
+  EnvVar tmp("TMPDIR", temp2.path().c_str());
   std::string treeFile = unwritable;
   writeFile(temp2 / "treedata.vok", "stale contents\n");
-  scan(tree.path, &treeFile, 0, 1);
+  scan(tree.path(), &treeFile, 0, 1);
   EXPECT_EQ(treeFile, temp2 / "treedata.vok");
-  EXPECT_EQ(readFile(treeFile), tree.path + "\n") << "the fallback file is begun anew, without a mark";
+  EXPECT_EQ(readFile(treeFile), tree.path() + "\n") << "the fallback file is begun anew, without a mark";
+}
+
+TEST_F(TempFallbackTest, FailedWriteOfTheFallbackNamesTheFallbackFile) {
+  makeDirs(tree, {"a/b", "c"});
+  EnvVar temp("TEMP", temp1.path().c_str());
+  std::string treeFile = unwritable;
+  Printed run = vok::testing::printedUnderFileSizeLimit(16, [&] { scanInto(tree.path(), &treeFile); });
+  EXPECT_EQ(treeFile, temp1 / "treedata.vok");
+  EXPECT_NE(run.err.find("Vok: error: Unable to write file " + treeFile + ": " + std::strerror(EFBIG) + "\n"),
+            std::string::npos)
+      << run.err;
 }
 
 TEST_F(TempFallbackTest, PlantedLinkIsRefusedAndTheNextVariableUsed) {
   std::string victim = data / "victim";
   writeFile(victim, "precious\n");
   fs::create_symlink(victim, temp1 / "treedata.vok");
-  EnvVar temp("TEMP", temp1.path.c_str());
-  EnvVar tmp("TMP", temp2.path.c_str());
+  EnvVar temp("TEMP", temp1.path().c_str());
+  EnvVar tmp("TMP", temp2.path().c_str());
   std::string treeFile = unwritable;
-  scan(tree.path, &treeFile);
+  scan(tree.path(), &treeFile);
   EXPECT_EQ(readFile(victim), "precious\n");
   EXPECT_EQ(treeFile, temp2 / "treedata.vok");
-  EXPECT_EQ(readFile(treeFile), kMark + tree.path + "\n");
+  EXPECT_EQ(readFile(treeFile), kMark + tree.path() + "\n");
 }
 
 TEST_F(TempFallbackTest, NothingUsableLeavesThePathAndSaysWriteAccessDenied) {
@@ -468,12 +446,12 @@ TEST_F(TempFallbackTest, NothingUsableLeavesThePathAndSaysWriteAccessDenied) {
   fs::create_symlink(victim, temp1 / "treedata.vok");
   fs::create_symlink(data / "not-there",
                      temp2 / "treedata.vok");  // a dangling link must not be created through
-  EnvVar temp("TEMP", temp1.path.c_str());
-  EnvVar tmp("TMP", temp2.path.c_str());
+  EnvVar temp("TEMP", temp1.path().c_str());
+  EnvVar tmp("TMP", temp2.path().c_str());
   EnvVar tmpdir("TMPDIR", std::string(DD_MAXPATH, 'x').c_str());  // cannot fit the buffer: passed over
   std::string treeFile = unwritable;
 
-  ScanRun run = scan(tree.path, &treeFile);
+  Printed run = scan(tree.path(), &treeFile);
 
   EXPECT_EQ(readFile(victim), "precious\n");
   EXPECT_FALSE(fs::exists(data / "not-there"));
@@ -490,9 +468,9 @@ TEST_F(TempFallbackTest, FileOfAnotherUserIsRefused) {
   writeFile(foreign, "theirs\n");
   chmod(foreign.c_str(), 0666);
   ASSERT_EQ(chown(foreign.c_str(), 65534, 65534), 0);
-  EnvVar temp("TEMP", temp1.path.c_str());
+  EnvVar temp("TEMP", temp1.path().c_str());
   std::string treeFile = unwritable;
-  ScanRun run = scan(tree.path, &treeFile);
+  Printed run = scan(tree.path(), &treeFile);
   EXPECT_EQ(readFile(foreign), "theirs\n");
   EXPECT_NE(run.err.find("Write access to tree-file denied."), std::string::npos);
 }
@@ -504,11 +482,11 @@ TEST_F(ScanTest, PathTooLongForTheBufferSkipsThatSubtreeAndGoesOn) {
   makeDirs(tree, {"a/" + deep, "b"});
   std::string treeFile = data / "t.vok";
 
-  ScanRun run = scan(tree.path, &treeFile);
+  Printed run = scan(tree.path(), &treeFile);
 
   std::vector<std::string> lines = splitLines(readFile(treeFile).substr(kMark.size()));
   auto tooLong = [](const std::string& p) { return p.size() > DD_MAXPATH - 1; };
-  EXPECT_EQ(lines, referenceLines(tree.path, tooLong));
+  EXPECT_EQ(lines, referenceLines(tree.path(), tooLong));
   EXPECT_NE(std::find(lines.begin(), lines.end(), tree / "b"), lines.end());
   EXPECT_NE(run.out.find("Vok: error: finddirs(): can't determine path in directory " + segment +
                          "\nVok: path probably too long.\n"),
@@ -522,11 +500,11 @@ TEST_F(ScanTest, NamesThatLookLikePathsDoNotLeadTheWalkAstray) {
   makeDirs(tree, {"c:/x", "up", "up\\..", "a/b", "a\\b"});
   std::string treeFile = data / "t.vok";
 
-  scan(tree.path, &treeFile);
+  scan(tree.path(), &treeFile);
 
   std::vector<std::string> lines = splitLines(readFile(treeFile).substr(kMark.size()));
   auto unnameable = [](const std::string& p) { return p.find('\\') != std::string::npos; };
-  EXPECT_EQ(lines, referenceLines(tree.path, unnameable));
+  EXPECT_EQ(lines, referenceLines(tree.path(), unnameable));
   EXPECT_NE(std::find(lines.begin(), lines.end(), tree / "c:/x"), lines.end());
 }
 
@@ -554,13 +532,15 @@ TEST_F(ScanTest, HostListingGivesWhatTheDirectorySearchGives) {
   Names excludes{(tree / "ex/cluded").c_str()};
   std::string treeFile = data / "t.vok";
 
-  ScanRun fast = scan(tree.path, &treeFile, 0, 0, excludes.set);
+  Printed fast = scan(tree.path(), &treeFile, 0, 0, excludes.set);
   std::string got = readFile(treeFile);
-  ScanRun reference;
+  Printed reference;
   {
     ReferenceWalk on;
-    reference = scan(tree.path, &treeFile, 0, 0, excludes.set);
+    reference = scan(tree.path(), &treeFile, 0, 0, excludes.set);
   }
+
+  chmod((tree / "locked").c_str(), 0700);  // so that the directory can be removed
 
   EXPECT_EQ(got, readFile(treeFile));
   EXPECT_EQ(fast.out, reference.out);
