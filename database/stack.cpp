@@ -2,12 +2,19 @@
 // line and then the slots in slot order, one directory per line.
 #include "database/stack.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "containers/i18n.h"
 #include "database/listfile.h"
 #include "database/parentdirs.h"
+#include "database/replacefile.h"
+#include "platform/platform.h"
 #include "ui/chooser.h"
 
 namespace {
@@ -26,12 +33,44 @@ struct FileCloser {
   }
 };
 
-// Reads the directory lines after the numbers, up to maxsize of them.
+// Reads the directory lines after the numbers, up to maxsize of them. A read
+// error ends them as the end of the file does.
 void loadDirectories(VokStack stack, FILE* file) {
   char line[DD_MAXPATH];
-  while (!feof(file) && VokStackCount(stack) < static_cast<unsigned>(VokStackMaxsize(stack))) {
+  while (!feof(file) && !ferror(file) &&
+         VokStackCount(stack) < static_cast<unsigned>(VokStackMaxsize(stack))) {
     if (vok_getline(line, DD_MAXPATH, file) > 0) addToVokStackDir(textNew(line), stack);
   }
+}
+
+// The write message with the system's text for err.
+void reportWriteFailure(const char* path, int err) {
+  fprintf(stderr, _("Vok: error: Unable to write file %s: %s\n"), path, strerror(err != 0 ? err : EIO));
+}
+
+// The file's content: the numbers, then the slots in slot order.
+void writeStack(FILE* out, VokStack stack) {
+  fprintf(out, "%d %d\n", VokStackLastadded(stack), VokStackCurrent(stack));
+  for (unsigned slot = 0; slot < VokStackCount(stack) && slot < static_cast<unsigned>(VokStackMaxsize(stack));
+       ++slot) {
+    fprintf(out, "%s\n", VokStackAt(slot, stack));
+  }
+}
+
+// Writes the stack over the file itself, for a file whose directory takes no
+// new file; a failed write is told.
+void rewriteInPlace(const char* path, VokStack stack) {
+  FILE* out = openWithCheck(path, "w", 0);
+  if (out == nullptr) return;  // the open has told why
+  writeStack(out, stack);
+  errno = 0;
+  bool written = fflush(out) == 0 && !ferror(out);
+  int err = errno;
+  if (fclose(out) != 0 && written) {
+    written = false;
+    err = errno;
+  }
+  if (!written) reportWriteFailure(path, err);
 }
 
 // Whether a slot number lies inside the slots in use.
@@ -55,8 +94,9 @@ int stepsWithin(int n, int size) {
 }  // namespace
 
 // Records a directory in the slot after the newest one, wrapping at maxsize.
+// No directory records nothing: a slot without one would break the file.
 int stackRecordDir(VokStack stack, const char* directory) {
-  if (!stack) return 0;
+  if (!stack || !directory) return 0;
   int slot = VokStackLastadded(stack) + 1;
   // A record that was never loaded says 0 with no slots: never leave a hole.
   if (slot > static_cast<int>(VokStackCount(stack))) slot = static_cast<int>(VokStackCount(stack));
@@ -98,17 +138,31 @@ int stackLoad(VokStack stack, const char* path) {
   return 0;
 }
 
-// Rewrites the stack file from the record.
+// Rewrites the stack file from the record. The new content replaces the file
+// only once all of it is written, so a failed write (a full disk) leaves the
+// stack of the earlier runs as it was.
 int stackSave(VokStack stack, const char* path) {
-  if (!stack || VokStackMaxsize(stack) <= 0) return 0;
+  if (!stack || !path || VokStackMaxsize(stack) <= 0) return 0;
   makeParentDirs(path);
-  FileCloser out{openWithCheck(path, "w", 0)};
-  if (!out.file) return 0;
-  fprintf(out.file, "%d %d\n", VokStackLastadded(stack), VokStackCurrent(stack));
-  for (unsigned slot = 0; slot < VokStackCount(stack) && slot < static_cast<unsigned>(VokStackMaxsize(stack));
-       ++slot) {
-    fprintf(out.file, "%s\n", VokStackAt(slot, stack));
+  // A replacement asks only the directory for permission: a stack file its
+  // owner made read-only stays as it is, as an open for writing refuses it.
+  const char* host = hostPathOf(path);
+  struct stat st;
+  if (stat(host, &st) == 0 && S_ISREG(st.st_mode) && access(host, W_OK) != 0) {
+    reportWriteFailure(path, errno);
+    return 0;
   }
+  vok::ReplacingFile file(path);
+  if (!file.ok()) {
+    // No new file may be made beside it, but the file itself may be writable.
+    if (file.error() == EACCES || file.error() == EPERM)
+      rewriteInPlace(path, stack);
+    else
+      reportWriteFailure(path, file.error());
+    return 0;
+  }
+  writeStack(file.stream(), stack);
+  if (!file.commit()) reportWriteFailure(path, file.error());
   return 0;
 }
 

@@ -4,8 +4,6 @@
 // chooser on standard output.
 #include "ui/chooser.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -17,6 +15,7 @@
 #include "containers/i18n.h"
 #include "database/input.h"
 #include "platform/platform.h"
+#include "platform/terminal.h"
 #include "ui/curses_screen.h"  // last: curses defines macros with common names
 
 namespace {
@@ -111,25 +110,14 @@ bool collatesBefore(const char* a, const char* b) {
 
 // ---- drawing one entry ----
 
-// A byte of an entry drawn in byte form: controls show as '?', and so do the
-// bytes of multibyte characters in the Unicode editions, so that every byte
-// takes the one column the layout gives it.
-chtype visibleEntryByte(unsigned char b) {
-  if (b < 0x20 || b == 0x7F) return '?';
-#if !defined(VOK_BYTE_TEXT)
-  if (b >= 0x80) return '?';
-#endif
-  return b;
-}
-
-// Draws bytes of t from byte offset while they stay left of the last column;
-// the bytes drawn.
+// Draws bytes of t from byte offset while they stay left of the last column,
+// each in one column (visibleByte); the bytes drawn.
 int drawEntryBytes(WINDOW* window, const char* t, int startColumn, int offset) {
   const size_t length = std::strlen(t);
   if (static_cast<size_t>(offset) >= length || startColumn >= COLS - 1) return 0;
   int drawn = 0;
   for (size_t p = static_cast<size_t>(offset); t[p] != '\0' && startColumn + drawn < COLS - 1; ++p, ++drawn)
-    waddch(window, visibleEntryByte(static_cast<unsigned char>(t[p])));
+    waddch(window, visibleByte(static_cast<unsigned char>(t[p])));
   return drawn;
 }
 
@@ -438,6 +426,16 @@ int stackStart(VokStack stack) {
   return start < 0 ? start + size : start;
 }
 
+// ---- widths ----
+
+// Columns of the widest of count texts, at least 32.
+unsigned widestOf(const text* texts, unsigned count) {
+  unsigned widest = kMinListWidth;
+  for (unsigned i = 0; i < count; ++i)
+    if (texts[i] != nullptr) widest = std::max(widest, static_cast<unsigned>(displayWidth(texts[i])));
+  return widest;
+}
+
 // ---- standard output ----
 
 // A text as the numbered chooser prints it: as stored into a file or a pipe,
@@ -446,8 +444,6 @@ std::string shownOnStdout(const char* t, bool terminal) {
   if (t == nullptr) return std::string();
   return terminal ? vok::terminalVisible(t) : std::string(t);
 }
-
-bool outputIsTerminal() { return isatty(fileno(stdout)) == 1; }
 
 }  // namespace
 
@@ -495,11 +491,7 @@ unsigned maxLength(nameset list) {
     std::fprintf(stderr, "%s", _("Vok: error in maxLength(), list == NULL\n"));
     return kMinListWidth;
   }
-  unsigned widest = kMinListWidth;
-  for (unsigned i = 0; i < list->size; ++i)
-    if (list->array[i] != nullptr)
-      widest = std::max(widest, static_cast<unsigned>(displayWidth(list->array[i])));
-  return widest;
+  return widestOf(list->array, list->size);
 }
 
 // The widest stack directory's columns, at least 32.
@@ -508,11 +500,7 @@ unsigned maxLengthStack(VokStack stack) {
     std::fprintf(stderr, "%s", _("Vok: error in maxLengthStack(), s == NULL\n"));
     return kMinListWidth;
   }
-  unsigned widest = kMinListWidth;
-  for (unsigned i = 0; i < stack->size; ++i)
-    if (stack->dir[i] != nullptr)
-      widest = std::max(widest, static_cast<unsigned>(displayWidth(stack->dir[i])));
-  return widest;
+  return widestOf(stack->dir, stack->size);
 }
 
 // The full-screen chooser over a list (sorted first) or else a stack.
@@ -593,7 +581,7 @@ int chooseWithCurses(nameset list, VokStack stack, int perfect, int useNumbers) 
 // The numbered chooser: the list or stack on standard output, a number typed.
 int chooseOnStdout(nameset list, VokStack stack, int perfect, int stdoutMode) {
   const bool dump = (stdoutMode & kStdoutDumpFlag) != 0;
-  const bool terminal = outputIsTerminal();
+  const bool terminal = stdoutIsTerminal() == 1;
   if (list != nullptr) {
     sortNameset(list);
     if (dump) {

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,25 +24,10 @@ namespace {
 wchar_t putBuffer[DD_MAXPATH];
 #endif
 
-// A byte shown on a terminal: C0 controls and DEL become '?'.
-char visibleAsciiByte(unsigned char b) { return (b < 0x20 || b == 0x7F) ? '?' : static_cast<char>(b); }
-
-// Writes bytes at the window's cursor in pieces, control bytes replaced.
+// Writes bytes at the window's cursor, each in one column.
 void putBytesVisibly(WINDOW* window, const char* t) {
-  char piece[256];
-  size_t used = 0;
-  for (const char* p = t; *p; ++p) {
-    piece[used++] = visibleAsciiByte(static_cast<unsigned char>(*p));
-    if (used == sizeof piece - 1) {
-      piece[used] = '\0';
-      waddstr(window, piece);
-      used = 0;
-    }
-  }
-  piece[used] = '\0';
-  waddstr(window, piece);
+  for (const char* p = t; *p; ++p) waddch(window, visibleByte(static_cast<unsigned char>(*p)));
 }
-
 
 }  // namespace
 
@@ -105,6 +91,13 @@ std::string terminalVisible(const char* t) {
 }
 
 }  // namespace vok
+
+// A byte in one column: what the locale prints as a character stays.
+chtype visibleByte(unsigned char b) {
+  if (b < 0x20 || b == 0x7F) return '?';
+  if (b >= 0x80 && std::isprint(b) == 0) return '?';
+  return b;
+}
 
 // Writes a text at a place of a window, wide when the locale converts it.
 void cursesPutString(WINDOW* window, int row, int column, const char* t) {

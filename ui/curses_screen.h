@@ -44,6 +44,14 @@ std::string terminalVisible(const char* t);
 
 }  // namespace vok
 
+// A byte as it is drawn on its own, in the one column the layout gives it:
+// C0 controls, DEL, and every byte that the current locale does not print as
+// a character of its own (the bytes of a multibyte character in a UTF-8
+// locale; every byte from 0x80 on in the C locale, which curses would draw
+// as two or three columns such as "M-i") show as '?'.
+chtype visibleByte(unsigned char b);
+
 // Writes a text at row and column of a window, in the wide form when the
-// current locale converts it, else byte by byte; control characters show as '?'.
+// current locale converts it, else byte by byte (visibleByte); control
+// characters show as '?'.
 void cursesPutString(WINDOW* window, int row, int column, const char* t);

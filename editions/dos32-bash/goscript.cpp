@@ -16,6 +16,7 @@
 
 #include "containers/i18n.h"
 #include "database/drives.h"
+#include "platform/platform.h"
 #include "database/parentdirs.h"
 #include "editions/edition.h"
 
@@ -127,17 +128,22 @@ std::string interpreterLine() {
   return std::string("#!") + shell + "\n";
 }
 
+// The drive as the calling shell names it. Drive C: is the root of this
+// host's one file system, where a shell has no drives: "cd c:" would fail
+// there, and the drive's name stands for the current directory (".").
+std::string driveForShell(const char* driveText) { return hostPathOf(driveText); }
+
 // The lines of the script that enters the escaped path.
 std::string goScriptText(int driveFlag, const char* driveText, const char* escapedPath) {
   std::string text = interpreterLine();
-  if (driveFlag != 0 && vok::isDriveText(driveText)) text += std::string("cd ") + driveText + " ; ";
+  if (driveFlag != 0 && vok::isDriveText(driveText)) text += "cd " + driveForShell(driveText) + " ; ";
   text += std::string("cd ") + escapedPath + "\n";
   return text;
 }
 
 // The nothing-to-do script: back to the selected drive, or an empty line.
 std::string nullScriptText(int driveFlagValue, const char* driveText) {
-  if (driveFlagValue == 1 && vok::isDriveText(driveText)) return std::string("cd ") + driveText + "\n";
+  if (driveFlagValue == 1 && vok::isDriveText(driveText)) return "cd " + driveForShell(driveText) + "\n";
   return "\n";
 }
 

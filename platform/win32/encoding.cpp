@@ -38,10 +38,12 @@ int utf16ToUtf8(char* out, const char16_t* in, int bytes) {
 namespace {
 
 // The fallback for a message that cannot be converted: "A:" and the message
-// formatted from the format as it came.
+// formatted from the format as it came. Flushed like every other message, so
+// that what follows on standard error comes after it.
 void printUnconverted(const char* format, va_list args) {
   std::printf("A:");
   std::vprintf(format, args);
+  std::fflush(stdout);
 }
 
 // Writes the message where standard output leads: the console gets it in

@@ -14,9 +14,9 @@
 namespace {
 
 constexpr int kWideUnits = DD_MAXPATH;
-constexpr unsigned kTypeMask = 0xF000;
-constexpr unsigned kDirectoryType = 0x4000;
-constexpr unsigned kLinkType = 0xA000;
+constexpr unsigned kTypeMask = _S_IFMT;
+constexpr unsigned kDirectoryType = _S_IFDIR;
+constexpr unsigned kLinkType = 0xA000;  // the host's type bits of a symbolic link
 constexpr unsigned kFindBits = 0x3F;
 constexpr unsigned kModeBits = 0xFFC0;
 
@@ -51,12 +51,31 @@ int reportedCall(const char* path, int quiet, char16_t* wide, DirectoryCall call
   return 1;
 }
 
+// The current directory in UTF-8 in buf of size bytes: true, or false with
+// the system's error code (ERROR_FILENAME_EXCED_RANGE when it does not fit).
+bool fetchCurrentDir(char* buf, int size, DWORD& code) {
+  DWORD limit = size <= 0 ? 0 : static_cast<DWORD>(size < kWideUnits ? size : kWideUnits);
+  DWORD got = GetCurrentDirectoryW(limit, currentWide);
+  if (got == 0) {
+    code = GetLastError();
+  } else if (got >= limit || buf == nullptr || utf16ToUtf8(buf, currentWide, size) < 0) {
+    code = ERROR_FILENAME_EXCED_RANGE;  // the directory is longer than the caller's buffer
+  } else {
+    return true;
+  }
+  if (buf != nullptr && size > 0) buf[0] = '\0';
+  return false;
+}
+
 // isDirectory of a share root: a share cannot be examined with stat, so it is
 // entered and left again. Without a saved directory there is no way back,
-// so the share is not entered at all.
+// so the share is not entered at all (reported unless quiet).
 int shareIsDirectory(const char* path, int quiet) {
   char saved[DD_MAXPATH];
-  if (currentDirReported(saved, sizeof saved) == nullptr) return -1;
+  DWORD ignored = 0;
+  bool known = quiet != 0 ? fetchCurrentDir(saved, sizeof saved, ignored)
+                          : currentDirReported(saved, sizeof saved) != nullptr;
+  if (!known) return -1;
   if (changeDirReported(path, quiet) != 0) return -1;
   changeDirReported(saved, quiet);
   return 0;
@@ -119,17 +138,8 @@ int selectDriveIndex(int index) {
 
 // The current directory in UTF-8 in buf, or NULL after the report.
 char* currentDirReported(char* buf, int size) {
-  DWORD limit = size <= 0 ? 0 : static_cast<DWORD>(size < kWideUnits ? size : kWideUnits);
-  DWORD got = GetCurrentDirectoryW(limit, currentWide);
-  DWORD code;
-  if (got == 0) {
-    code = GetLastError();
-  } else if (got >= limit || buf == nullptr || utf16ToUtf8(buf, currentWide, size) < 0) {
-    code = ERROR_FILENAME_EXCED_RANGE;  // the directory is longer than the caller's buffer
-  } else {
-    return buf;
-  }
-  if (buf != nullptr && size > 0) buf[0] = '\0';
+  DWORD code = 0;
+  if (fetchCurrentDir(buf, size, code)) return buf;
   std::fprintf(stderr, "%s", _("Vok: error: Unable to get current working directory: "));
   printSystemError(code);
   return nullptr;

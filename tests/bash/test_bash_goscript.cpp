@@ -226,7 +226,7 @@ TEST_F(BashScript, LinesWithAndWithoutADrive) {
       {0, "", "/src/lib", "cd /src/lib\n"},
       {1, "d:", "/Work\\ Dir", "cd d: ; cd /Work\\ Dir\n"},
       {1, "d:", "d:/projects", "cd d: ; cd d:/projects\n"},
-      {2, "C:", "/x", "cd C: ; cd /x\n"},
+      {2, "C:", "/x", "cd . ; cd /x\n"},  // drive C: is this host's root: "."
       {0, "d:", "/x", "cd /x\n"},
       // only a letter and a colon are written as a drive
       {1, "", "/x", "cd /x\n"},
@@ -264,7 +264,8 @@ TEST_F(BashScript, NothingToDoScriptNamesTheSelectedDrive) {
     const char* driveText;
     const char* lines;
   } cases[] = {
-      {0, "d:", "\n"}, {1, "d:", "cd d:\n"}, {1, "C:", "cd C:\n"},
+      // drive C: is this host's root, where the shell has no drives: "."
+      {0, "d:", "\n"}, {1, "d:", "cd d:\n"}, {1, "C:", "cd .\n"}, {1, "c:", "cd .\n"},
       {2, "d:", "\n"}, {1, "", "\n"},        {1, "d:;touch PWNED", "\n"},
   };
   for (const Case& c : cases) {
@@ -279,7 +280,7 @@ TEST_F(BashScript, RefusedTargetLeavesTheNothingToDoScript) {
   struct Case {
     int driveFlag;
     const char* lines;
-  } cases[] = {{0, "\n"}, {1, "cd c:\n"}};
+  } cases[] = {{0, "\n"}, {1, "cd .\n"}};
   for (const Case& c : cases) {
     put(script(), "cd /old\n");
     std::vector<char> target(DD_MAXPATH, '\0');

@@ -360,14 +360,14 @@ class DriveFlag(BashTestCase):
             (["-V"], b"", NULL_SCRIPT), (["--version"], b"", NULL_SCRIPT), (["-L"], b"", NULL_SCRIPT),
             (["-l", "myalias"], b"", NULL_SCRIPT), (["-l", "two words"], b"", NULL_SCRIPT),
             (["-o", "="], b"", NULL_SCRIPT), (["-o", "="], b"9\n", NULL_SCRIPT),
-            (["nomatchxyz"], b"", b"cd c:\n"), (["-od", "nomatchxyz"], b"", b"cd c:\n"),
-            (["-o", "proj"], b"", b"cd c:\n"), (["-o", "proj"], b"7\n", b"cd c:\n"),
-            (["-od", "proj"], b"", b"cd c:\n"), (["-od", "unique1"], b"", b"cd c:\n"),
-            (["-c", "-od", self.gamma], b"", b"cd c:\n"),
-            (["-gd", "proj"], b"", b"cd c:\n"), (["-g"], b"", b"cd c:\n"),
-            (["-a"], b"", b"cd c:\n"), (["-b"], b"", b"cd c:\n"),
-            (["-x", "/none", "-S", self.alpha], b"", b"cd c:\n"),
-            (["gone"], b"", b"cd c:\n"),
+            (["nomatchxyz"], b"", b"cd .\n"), (["-od", "nomatchxyz"], b"", b"cd .\n"),
+            (["-o", "proj"], b"", b"cd .\n"), (["-o", "proj"], b"7\n", b"cd .\n"),
+            (["-od", "proj"], b"", b"cd .\n"), (["-od", "unique1"], b"", b"cd .\n"),
+            (["-c", "-od", self.gamma], b"", b"cd .\n"),
+            (["-gd", "proj"], b"", b"cd .\n"), (["-g"], b"", b"cd .\n"),
+            (["-a"], b"", b"cd .\n"), (["-b"], b"", b"cd .\n"),
+            (["-x", "/none", "-S", self.alpha], b"", b"cd .\n"),
+            (["gone"], b"", b"cd .\n"),
         ]
         for args, typed, script in rows:
             for selected in (False, True):
@@ -385,8 +385,8 @@ class DriveFlag(BashTestCase):
 
     def test_a_drive_in_the_pattern_or_the_match(self):
         self.w.write_lines("treedata.vok", ["c:" + self.unique, "c:" + os.path.join(self.w.tree, "gone")])
-        cases = [(["c:nomatchxyz"], b"cd c:\n"), (["unique1"], b"cd c: ; cd %s\n" % b(self.unique)),
-                 (["gone"], b"cd c:\n"), (["-c", "c:" + self.gamma], b"cd c: ; cd %s\n" % b(self.gamma)),
+        cases = [(["c:nomatchxyz"], b"cd .\n"), (["unique1"], b"cd . ; cd %s\n" % b(self.unique)),
+                 (["gone"], b"cd .\n"), (["-c", "c:" + self.gamma], b"cd . ; cd %s\n" % b(self.gamma)),
                  (["-l", "myalias", "c:x"], NULL_SCRIPT)]
         for args, script in cases:
             with self.subTest(args=args):

@@ -1,24 +1,28 @@
 // Text encoding: the UTF-8/UTF-16 wrappers and the Win32 conversions under
 // them (malformed input, buffer sizes, iconv code pages), the code page of the
 // locale, and consolePrintf with standard output on a file and on a terminal.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
 
-#include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
 #include "platform/win32/shim/console.h"
 #include "platform/win32/shim/nls.h"
+#include "printed.h"
+#include "support/testing.h"
 
 namespace {
+
+using platformtest::AlsoOnTerminal;
+using platformtest::Printed;
+using platformtest::printedInterleaved;
+using platformtest::printedToTerminal;
+using vok::testing::capturePrinted;
 
 // Units of a UTF-16 text up to its NUL.
 std::u16string units(const char16_t* s) { return std::u16string(s); }
@@ -56,20 +60,47 @@ TEST(Utf8ToUtf16, ConvertsAndReplacesMalformedInput) {
   }
 }
 
+// A conversion into a buffer of size units followed by guard units: its
+// result and the text the buffer holds. Fails the test when a guard changed.
+template <typename Out, typename In>
+std::pair<int, std::basic_string<Out>> convertInBuffer(int (*convert)(Out*, const In*, int), const In* in,
+                                                       int size) {
+  constexpr int kGuard = 8;
+  const Out guard = static_cast<Out>('#');
+  std::vector<Out> buf(static_cast<size_t>(size + kGuard), guard);
+  int result = convert(buf.data(), in, size);
+  for (int i = size; i < size + kGuard; ++i) EXPECT_EQ(buf[i], guard) << "written past the buffer at " << i;
+  std::basic_string<Out> held;
+  for (int i = 0; i < size && buf[i] != 0; ++i) held.push_back(buf[i]);
+  return {result, held};
+}
+
+// The text and its NUL must fit; a failure leaves the empty text and writes
+// nothing past the size given.
 TEST(Utf8ToUtf16, FailsWhenTextAndNulDoNotFit) {
+  struct Case {
+    const char* in;
+    int units;
+    int result;
+    std::u16string held;
+  };
+  const Case cases[] = {
+      {"abc", 4, 3, u"abc"},
+      {"abc", 3, -1, u""},
+      {"", 1, 0, u""},
+      {"a\xF0\x9F\x98\x80", 4, 3, u"a\U0001F600"},
+      {"a\xF0\x9F\x98\x80", 3, -1, u""},  // a pair does not fit in the last unit
+  };
+  for (const Case& c : cases) {
+    auto [result, held] = convertInBuffer(utf8ToUtf16, c.in, c.units);
+    EXPECT_EQ(result, c.result) << c.in << " in " << c.units;
+    EXPECT_EQ(held, c.held) << c.in << " in " << c.units;
+  }
+  EXPECT_EQ(convertInBuffer(utf8ToUtf16, "abc", 0).first, -1);
   char16_t buf[8];
-  std::fill(std::begin(buf), std::end(buf), u'#');
-  EXPECT_EQ(utf8ToUtf16(buf, "abc", 4), 3);
-  EXPECT_EQ(units(buf), u"abc");
-  std::fill(std::begin(buf), std::end(buf), u'#');
-  EXPECT_EQ(utf8ToUtf16(buf, "abc", 3), -1);
-  EXPECT_EQ(buf[3], u'#') << "written past the given size";
-  EXPECT_EQ(buf[0], 0) << "a failed conversion leaves the empty text";
-  // a pair does not fit in the last unit
-  EXPECT_EQ(utf8ToUtf16(buf, "a\xF0\x9F\x98\x80", 3), -1);
-  EXPECT_EQ(utf8ToUtf16(buf, "abc", 0), -1);
   EXPECT_EQ(utf8ToUtf16(nullptr, "abc", 8), -1);
   EXPECT_EQ(utf8ToUtf16(buf, nullptr, 8), -1);
+  EXPECT_EQ(utf8ToUtf16(buf, "abc", -1), -1);
 }
 
 TEST(Utf16ToUtf8, ConvertsAndReplacesUnpairedSurrogates) {
@@ -95,14 +126,25 @@ TEST(Utf16ToUtf8, ConvertsAndReplacesUnpairedSurrogates) {
 }
 
 TEST(Utf16ToUtf8, FailsWhenTextAndNulDoNotFit) {
+  struct Case {
+    const char16_t* in;
+    int bytes;
+    int result;
+    std::string held;
+  };
+  const Case cases[] = {
+      {u"\u00E9\u00E9", 5, 4, "\xC3\xA9\xC3\xA9"}, {u"\u00E9\u00E9", 4, -1, ""}, {u"", 1, 0, ""},
+      {u"\U0001F600", 5, 4, "\xF0\x9F\x98\x80"},   {u"\U0001F600", 4, -1, ""},
+  };
+  for (const Case& c : cases) {
+    auto [result, held] = convertInBuffer(utf16ToUtf8, c.in, c.bytes);
+    EXPECT_EQ(result, c.result) << c.bytes;
+    EXPECT_EQ(held, c.held) << c.bytes;
+  }
+  EXPECT_EQ(convertInBuffer(utf16ToUtf8, u"x", 0).first, -1);
   char buf[8];
-  std::memset(buf, '#', sizeof buf);
-  EXPECT_EQ(utf16ToUtf8(buf, u"\u00E9\u00E9", 5), 4);
-  EXPECT_STREQ(buf, "\xC3\xA9\xC3\xA9");
-  std::memset(buf, '#', sizeof buf);
-  EXPECT_EQ(utf16ToUtf8(buf, u"\u00E9\u00E9", 4), -1);
-  EXPECT_EQ(buf[4], '#');
-  EXPECT_EQ(utf16ToUtf8(buf, u"x", 0), -1);
+  EXPECT_EQ(utf16ToUtf8(nullptr, u"x", 8), -1);
+  EXPECT_EQ(utf16ToUtf8(buf, nullptr, 8), -1);
 }
 
 TEST(Utf8Utf16, RoundTripOfEveryPlane) {
@@ -189,28 +231,14 @@ TEST(Win32Conversion, SingleByteCodePagesThroughIconv) {
   EXPECT_EQ(units(w), u"a\uFFFD");
 }
 
-// Sets the locale of LC_ALL for one test and puts the old one back.
-class LocaleScope {
- public:
-  explicit LocaleScope(const char* name) : saved_(std::setlocale(LC_ALL, nullptr)) {
-    ok_ = std::setlocale(LC_ALL, name) != nullptr;
-  }
-  ~LocaleScope() { std::setlocale(LC_ALL, saved_.c_str()); }
-  bool ok() const { return ok_; }
-
- private:
-  std::string saved_;
-  bool ok_ = false;
-};
-
 TEST(CodePage, FollowsTheLocaleCodeset) {
   {
-    LocaleScope c("C");
+    vok::testing::LocaleScope c("C");
     ASSERT_TRUE(c.ok());
     EXPECT_EQ(GetACP(), 20127u);
     EXPECT_EQ(query_con_codepage(), 20127);
   }
-  LocaleScope utf8("C.UTF-8");
+  vok::testing::LocaleScope utf8("C.UTF-8");
   if (!utf8.ok()) GTEST_SKIP() << "no C.UTF-8 locale";
   EXPECT_EQ(GetACP(), 65001u);
   EXPECT_EQ(GetConsoleOutputCP(), 65001u);
@@ -253,171 +281,130 @@ TEST(CodePage, CodesetNames) {
   EXPECT_EQ(iconvNameOfCodePage(12345), nullptr);
 }
 
-// Points file descriptor 1 at another file for one test; stdio's stdout stays
-// the stream, as when the program's output is redirected.
-class StdoutRedirect {
- public:
-  explicit StdoutRedirect(int fd) {
-    std::fflush(stdout);
-    saved_ = dup(1);
-    dup2(fd, 1);
-  }
-  ~StdoutRedirect() {
-    std::fflush(stdout);
-    dup2(saved_, 1);
-    close(saved_);
-  }
-
- private:
-  int saved_;
-};
-
-// A temporary file and what was written to it.
-class TempFile {
- public:
-  TempFile() : file_(std::tmpfile()) {}
-  ~TempFile() {
-    if (file_) std::fclose(file_);
-  }
-  int fd() const { return fileno(file_); }
-  std::string contents() const {
-    std::string s;
-    char buf[4096];
-    ssize_t n;
-    for (off_t at = 0; (n = pread(fd(), buf, sizeof buf, at)) > 0; at += n)
-      s.append(buf, static_cast<size_t>(n));
-    return s;
-  }
-
- private:
-  FILE* file_;
-};
-
 TEST(ConsolePrintf, RedirectedOutputGetsTheUtf8Bytes) {
-  TempFile out;
-  {
-    StdoutRedirect redirect(out.fd());
+  Printed printed = capturePrinted([] {
     std::printf("before ");
     consolePrintf("-> %s\n", "c:/d\xC3\xA9j\xC3\xA0/\xE4\xB8\xAD");
     std::printf("after %d\n", 1);
     consolePrintf("Vok: %s added to file %s\n", "c:/a b", "c:/t.txt");
-  }
-  EXPECT_EQ(out.contents(),
+  });
+  EXPECT_EQ(printed.out,
             "before -> c:/d\xC3\xA9j\xC3\xA0/\xE4\xB8\xAD\nafter 1\nVok: c:/a b added to file c:/t.txt\n");
 }
 
 TEST(ConsolePrintf, NonUtf8BytesOfAnArgumentPassUnchanged) {
-  TempFile out;
-  {
-    StdoutRedirect redirect(out.fd());
-    consolePrintf("%s|\n", "a\xFF\xC3");
-  }
-  EXPECT_EQ(out.contents(), "a\xFF\xC3|\n");
+  EXPECT_EQ(capturePrinted([] { consolePrintf("%s|\n", "a\xFF\xC3"); }).out, "a\xFF\xC3|\n");
 }
 
+// A message is cut to 1027 bytes before it is written, on a console as in a file.
 TEST(ConsolePrintf, LongMessageIsCutTo1027Bytes) {
-  TempFile out;
-  std::string longPath(2000, 'x');
-  {
-    StdoutRedirect redirect(out.fd());
-    consolePrintf("-> %s\n", longPath.c_str());
-  }
-  EXPECT_EQ(out.contents(), "-> " + std::string(DD_MAXPATH - 1 - 3, 'x'));
+  const std::string longPath(2000, 'x');
+  const std::string cut = "-> " + std::string(DD_MAXPATH - 1 - 3, 'x');
+  auto print = [&] { consolePrintf("-> %s\n", longPath.c_str()); };
+  EXPECT_EQ(capturePrinted(print).out, cut);
+  std::optional<Printed> console = printedToTerminal(print);
+  if (!console) GTEST_SKIP() << "no pseudo-terminal";
+  EXPECT_EQ(console->out, cut);
 }
 
 TEST(ConsolePrintf, FormatTooLongToConvertTakesTheFallback) {
-  TempFile out;
   std::string format(1500, 'f');
   format += " %s\n";
-  {
-    StdoutRedirect redirect(out.fd());
-    consolePrintf(format.c_str(), "arg");
-  }
-  EXPECT_EQ(out.contents(), "A:" + std::string(1500, 'f') + " arg\n");
+  EXPECT_EQ(capturePrinted([&] { consolePrintf(format.c_str(), "arg"); }).out,
+            "A:" + std::string(1500, 'f') + " arg\n");
 }
 
-// A terminal for standard output: the slave side of a pseudo-terminal in raw
-// mode, read back through the master side.
-class Terminal {
- public:
-  Terminal() {
-    if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) return;
-    termios t;
-    tcgetattr(slave_, &t);
-    cfmakeraw(&t);
-    tcsetattr(slave_, TCSANOW, &t);
-  }
-  ~Terminal() {
-    if (master_ >= 0) close(master_);
-    if (slave_ >= 0) close(slave_);
-  }
-  bool ok() const { return master_ >= 0; }
-  int slave() const { return slave_; }
-  // What the terminal received: want bytes, or less after two idle seconds.
-  std::string received(size_t want) {
-    std::string s;
-    pollfd p{master_, POLLIN, 0};
-    char buf[4096];
-    while (s.size() < want && poll(&p, 1, 2000) > 0 && (p.revents & POLLIN)) {
-      ssize_t n = read(master_, buf, sizeof buf);
-      if (n <= 0) break;
-      s.append(buf, static_cast<size_t>(n));
-    }
-    return s;
-  }
-
- private:
-  int master_ = -1;
-  int slave_ = -1;
-};
+// A message and what follows it on standard error (the system's text after
+// a failed operation's head) reach a shared file in the order written.
+TEST(ConsolePrintf, KeepsItsOrderWithStandardError) {
+  std::string format(1500, 'f');
+  format += " %s: ";
+  const std::string both = printedInterleaved([&] {
+    consolePrintf("Vok: error: Unable to change to directory %s: ", "c:/x");
+    std::fprintf(stderr, "No such file or directory\n");
+    consolePrintf(format.c_str(), "arg");  // the fallback
+    std::fprintf(stderr, "text\n");
+  });
+  EXPECT_EQ(both, "Vok: error: Unable to change to directory c:/x: No such file or directory\nA:" +
+                      std::string(1500, 'f') + " arg: text\n");
+}
 
 TEST(ConsolePrintf, ConsoleGetsTheTextInTheLocaleCodePage) {
-  Terminal term;
-  if (!term.ok()) GTEST_SKIP() << "no pseudo-terminal";
   const char* path = "c:/d\xC3\xA9j\xC3\xA0";
+  auto print = [&] { consolePrintf("-> %s\n", path); };
+  std::optional<Printed> utf8Console;
   {
-    LocaleScope utf8("C.UTF-8");
+    vok::testing::LocaleScope utf8("C.UTF-8");
     if (!utf8.ok()) GTEST_SKIP() << "no C.UTF-8 locale";
-    StdoutRedirect redirect(term.slave());
-    consolePrintf("-> %s\n", path);
+    utf8Console = printedToTerminal(print);
   }
-  const std::string utf8Line = "-> c:/d\xC3\xA9j\xC3\xA0\n";
-  EXPECT_EQ(term.received(utf8Line.size()), utf8Line);
+  if (!utf8Console) GTEST_SKIP() << "no pseudo-terminal";
+  EXPECT_EQ(utf8Console->out, "-> c:/d\xC3\xA9j\xC3\xA0\n");
+  std::optional<Printed> asciiConsole;
   {
-    LocaleScope ascii("C");  // US-ASCII: what it cannot show becomes '?'
-    StdoutRedirect redirect(term.slave());
-    consolePrintf("-> %s\n", path);
+    vok::testing::LocaleScope ascii("C");  // US-ASCII: what it cannot show becomes '?'
+    asciiConsole = printedToTerminal(print);
   }
-  EXPECT_EQ(term.received(11), "-> c:/d?j?\n");
+  ASSERT_TRUE(asciiConsole);
+  EXPECT_EQ(asciiConsole->out, "-> c:/d?j?\n");
+}
+
+// The console write goes through standard output's stream: it keeps its
+// place among the program's printf output and before what follows on
+// standard error.
+TEST(ConsolePrintf, ConsoleWriteKeepsItsPlaceAmongOtherOutput) {
+  vok::testing::LocaleScope utf8("C.UTF-8");
+  if (!utf8.ok()) GTEST_SKIP() << "no C.UTF-8 locale";
+  std::optional<Printed> console = printedToTerminal(
+      [] {
+        std::printf("before ");
+        consolePrintf("-> %s\n", "c:/d\xC3\xA9j\xC3\xA0");
+        std::printf("after ");
+        consolePrintf("Vok: error: Unable to create directory %s: ", "c:/x");
+        std::fprintf(stderr, "File exists\n");
+        std::printf("end\n");
+      },
+      AlsoOnTerminal::standardError);
+  if (!console) GTEST_SKIP() << "no pseudo-terminal";
+  EXPECT_EQ(console->out,
+            "before -> c:/d\xC3\xA9j\xC3\xA0\nafter Vok: error: Unable to create directory c:/x: File "
+            "exists\nend\n");
 }
 
 TEST(ConsoleShim, HandlesAndModes) {
-  TempFile out;
-  Terminal term;
   HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
   EXPECT_NE(h, GetStdHandle(STD_ERROR_HANDLE));
   EXPECT_EQ(GetStdHandle(12345), INVALID_HANDLE_VALUE);
+
+  // standard output on a file is no console: the mode test and the write fail
   DWORD mode = 0;
   DWORD written = 99;
-  {
-    StdoutRedirect redirect(out.fd());
-    EXPECT_FALSE(GetConsoleMode(h, &mode));
-    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  BOOL modeOk = TRUE, writeOk = TRUE;
+  DWORD modeError = 0, writeError = 0;
+  Printed redirected = capturePrinted([&] {
+    modeOk = GetConsoleMode(h, &mode);
+    modeError = GetLastError();
     SetLastError(0);
-    EXPECT_FALSE(WriteConsoleW(h, u"lost", 4, &written, nullptr));
-    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
-    EXPECT_EQ(written, 0u);
-  }
-  EXPECT_EQ(out.contents(), "");
-  if (!term.ok()) return;
-  {
-    StdoutRedirect redirect(term.slave());
-    EXPECT_TRUE(GetConsoleMode(h, &mode));
-    EXPECT_TRUE(WriteConsoleW(h, u"abcdef", 3, &written, nullptr));
-    EXPECT_EQ(written, 3u);
-  }
-  EXPECT_EQ(term.received(3), "abc");
+    writeOk = WriteConsoleW(h, u"lost", 4, &written, nullptr);
+    writeError = GetLastError();
+  });
+  EXPECT_FALSE(modeOk);
+  EXPECT_EQ(modeError, ERROR_INVALID_HANDLE);
+  EXPECT_FALSE(writeOk);
+  EXPECT_EQ(writeError, ERROR_INVALID_HANDLE);
+  EXPECT_EQ(written, 0u);
+  EXPECT_EQ(redirected.out, "");
+
+  std::optional<Printed> console = printedToTerminal([&] {
+    modeOk = GetConsoleMode(h, &mode);
+    writeOk = WriteConsoleW(h, u"abcdef", 3, &written, nullptr);
+  });
+  if (!console) return;
+  EXPECT_TRUE(modeOk);
+  EXPECT_TRUE(writeOk);
+  EXPECT_EQ(written, 3u);
+  EXPECT_EQ(console->out, "abc");
   EXPECT_FALSE(WriteConsoleW(reinterpret_cast<HANDLE>(&written), u"x", 1, &written, nullptr));
 }
 

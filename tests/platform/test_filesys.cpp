@@ -6,24 +6,25 @@
 // output is dropped, as on Windows, so the fixture gives standard output a
 // pseudo-terminal while an operation runs and reads what reached it.
 #include <fcntl.h>
-#include <ftw.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/filesys.h"
 #include "platform/win32/shim/files.h"
+#include "printed.h"
+#include "support/testing.h"
 
 namespace {
 
@@ -33,68 +34,13 @@ struct Output {
   std::string err;
 };
 
-// Standard output on a raw pseudo-terminal for the life of the object.
-class ConsoleCapture {
- public:
-  ConsoleCapture() {
-    std::fflush(stdout);
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
-    int slave = open(ptsname(master_), O_RDWR | O_NOCTTY);
-    if (slave < 0) return;
-    termios raw;
-    tcgetattr(slave, &raw);
-    cfmakeraw(&raw);  // no CR added to line ends
-    tcsetattr(slave, TCSANOW, &raw);
-    savedOut_ = dup(STDOUT_FILENO);
-    dup2(slave, STDOUT_FILENO);
-    close(slave);
-  }
-  ~ConsoleCapture() {
-    if (savedOut_ >= 0) {
-      dup2(savedOut_, STDOUT_FILENO);
-      close(savedOut_);
-    }
-    if (master_ >= 0) close(master_);
-  }
-  bool ready() const { return savedOut_ >= 0; }
-
-  // Everything written so far: a marker is written after it and read up to.
-  std::string take() {
-    static const std::string marker = "\x01<end>\x01";
-    std::fflush(stdout);
-    if (write(STDOUT_FILENO, marker.data(), marker.size()) < 0) return "(write failed)";
-    std::string got;
-    char chunk[512];
-    pollfd p{master_, POLLIN, 0};
-    while (got.find(marker) == std::string::npos && poll(&p, 1, 5000) > 0) {
-      ssize_t n = read(master_, chunk, sizeof chunk);
-      if (n <= 0) break;
-      got.append(chunk, static_cast<size_t>(n));
-    }
-    size_t at = got.find(marker);
-    return at == std::string::npos ? got + "(marker missing)" : got.substr(0, at);
-  }
-
- private:
-  int master_ = -1;
-  int savedOut_ = -1;
-};
-
-// Runs f with the console and standard error captured.
+// Runs f with standard output on a terminal (the console) and standard error captured.
 Output captured(const std::function<void()>& f) {
-  ConsoleCapture console;
-  EXPECT_TRUE(console.ready());
-  testing::internal::CaptureStderr();
-  f();
-  std::fflush(stderr);
-  Output out;
-  out.console = console.take();
-  out.err = testing::internal::GetCapturedStderr();
-  return out;
+  std::optional<platformtest::Printed> printed = platformtest::printedToTerminal(f);
+  EXPECT_TRUE(printed) << "no pseudo-terminal";
+  if (!printed) return Output{};
+  return Output{printed->out, printed->err};
 }
-
-int removeEntry(const char* path, const struct stat*, int, FTW*) { return remove(path); }
 
 std::string hostCwd() {
   char buf[4096];
@@ -130,26 +76,16 @@ class FilesysTest : public testing::Test {
  protected:
   void SetUp() override {
     saved_ = hostCwd();
-    const char* tmp = std::getenv("TMPDIR");
-    std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/vok-filesys-XXXXXX";
-    std::vector<char> name(templ.begin(), templ.end());
-    name.push_back('\0');
-    ASSERT_NE(mkdtemp(name.data()), nullptr);
-    ASSERT_NE(realpath(name.data(), resolved_), nullptr);
-    root_ = resolved_;
+    char resolved[PATH_MAX];
+    ASSERT_NE(realpath(dir_.path().c_str(), resolved), nullptr);
+    root_ = resolved;
     ASSERT_EQ(chdir(root_.c_str()), 0);
   }
-  void TearDown() override {
-    ASSERT_EQ(chdir(saved_.c_str()), 0);
-    chmod(root_.c_str(), 0700);
-    nftw(root_.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
-  }
+  void TearDown() override { ASSERT_EQ(chdir(saved_.c_str()), 0); }
   static void makeDir(const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << path; }
   static void makeFile(const std::string& path, const std::string& content = "") {
-    FILE* f = std::fopen(path.c_str(), "w");
-    ASSERT_NE(f, nullptr) << path;
-    std::fputs(content.c_str(), f);
-    std::fclose(f);
+    vok::testing::writeFile(path, content);
+    ASSERT_EQ(access(path.c_str(), F_OK), 0) << path;
   }
   static void makeLink(const std::string& target, const std::string& path) {
     ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0) << path;
@@ -159,9 +95,9 @@ class FilesysTest : public testing::Test {
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
   }
 
+  vok::testing::TempDir dir_{"vok-filesys"};
   std::string saved_;
   std::string root_;
-  char resolved_[4096];
 };
 
 TEST_F(FilesysTest, EmptyDirectoryYieldsDotsWithDotDotTakenFromDot) {
@@ -252,6 +188,21 @@ TEST_F(FilesysTest, EntriesThatCannotBeExaminedAreSkipped) {
   auto rec = std::make_unique<findRecord>();
   end = findFirstEntry(u"dangling*", rec.get(), 0x77);
   EXPECT_NE(end, 0) << "a search whose only entries all fail ends with non-zero";
+  EXPECT_EQ(rec->handle, -1);
+}
+
+// The first entry a search finds may be one that cannot be examined: the
+// search goes on to the first that can (the good entry lies among failing
+// ones, so that it is not the first whatever order the host lists them in).
+TEST_F(FilesysTest, FirstEntryThatFailsIsPassedOver) {
+  for (int i = 0; i < 8; ++i) makeLink("missing", "e" + std::to_string(i) + "a");
+  makeFile("egood");
+  for (int i = 0; i < 8; ++i) makeLink("missing", "e" + std::to_string(i) + "b");
+  auto rec = std::make_unique<findRecord>();
+  ASSERT_EQ(findFirstEntry(u"e*", rec.get(), 0x77), 0);
+  EXPECT_STREQ(rec->name, "egood");
+  EXPECT_EQ(rec->mask, 0x77);
+  EXPECT_NE(findNextEntry(rec.get()), 0);
   EXPECT_EQ(rec->handle, -1);
 }
 
@@ -454,6 +405,40 @@ TEST_F(FilesysTest, ShareRootThatCannotBeEnteredIsNoDirectory) {
   Output quiet = captured([] { EXPECT_EQ(isDirectory("//server/share", 1), -1); });
   EXPECT_EQ(quiet.console + quiet.err, "");
   EXPECT_EQ(hostCwd(), root_);
+}
+
+// Without a current directory to come back to, a share root is not entered;
+// quiet, nothing at all is printed.
+TEST_F(FilesysTest, ShareRootWithoutACurrentDirectoryToReturnTo) {
+  makeDir("gone");
+  ASSERT_EQ(chdir("gone"), 0);
+  ASSERT_EQ(rmdir((root_ + "/gone").c_str()), 0);
+  int loudResult = 0;
+  int quietResult = 0;
+  Output loud = captured([&] { loudResult = isDirectory("//server/share", 0); });
+  Output quiet = captured([&] { quietResult = isDirectory("//server/share", 1); });
+  EXPECT_EQ(loudResult, -1);
+  EXPECT_EQ(loud.console, "");
+  EXPECT_EQ(loud.err, "Vok: error: Unable to get current working directory: No such file or directory\n");
+  EXPECT_EQ(quietResult, -1);
+  EXPECT_EQ(quiet.console + quiet.err, "");
+}
+
+// The head of a failed operation comes first and the system's text after it,
+// on a console as in a file that takes both standard output and standard error.
+TEST_F(FilesysTest, HeadThenSystemTextInOneStream) {
+  auto fail = [] {
+    changeDirReported("missing", 0);
+    makeDirReported(".", 0);
+  };
+  const std::string expected =
+      "Vok: error: Unable to change to directory missing: No such file or directory\n"
+      "Vok: error: Unable to create directory .: File exists\n";
+  EXPECT_EQ(platformtest::printedInterleaved(fail), expected);
+  std::optional<platformtest::Printed> console =
+      platformtest::printedToTerminal(fail, platformtest::AlsoOnTerminal::standardError);
+  ASSERT_TRUE(console) << "no pseudo-terminal";
+  EXPECT_EQ(console->out, expected);
 }
 
 TEST_F(FilesysTest, IsDirectoryOfOverlongPathReports) {

@@ -2,68 +2,26 @@
 // size (nothing written past it), and the separator, server and share tests.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
-#include <vector>
 
+#include "fixpath_cases.h"
 #include "platform/platform.h"
 
 namespace {
 
-struct FixCase {
-  const char* before;
-  const char* after;
-};
-
-// Runs vok_fixpath on a copy of text in a buffer of size bytes followed by
-// guard bytes; fails the test when a guard byte changed.
-std::string fixInBuffer(const std::string& text, unsigned size, bool terminate = true) {
-  constexpr unsigned kGuard = 16;
-  EXPECT_LE(text.size() + (terminate ? 1 : 0), size) << "the text must lie inside its buffer";
-  std::vector<char> buf(size + kGuard, '\xAA');
-  std::memcpy(buf.data(), text.data(), text.size());
-  if (terminate) buf[text.size()] = '\0';
-  vok_fixpath(buf.data(), size);
-  for (unsigned i = size; i < size + kGuard; ++i)
-    EXPECT_EQ(buf[i], '\xAA') << "written past the buffer at " << i;
-  return std::string(buf.data(), strnlen(buf.data(), size));
-}
-
-std::string fix(const char* text) { return fixInBuffer(text, DD_MAXPATH); }
+using fixpathtest::fix;
+using fixpathtest::FixCase;
+using fixpathtest::fixInBuffer;
+using fixpathtest::SizeCase;
 
 TEST(FixPath, NormalForm) {
+  for (const FixCase& c : fixpathtest::kEveryEditionFixCases)
+    EXPECT_EQ(fix(c.before), c.after) << "path " << c.before;
+  // The leading separators of the Windows editions: a server path keeps
+  // exactly two, of either kind.
   const FixCase cases[] = {
-      {"C:\\Dir\\", "c:/Dir"},
-      {"c:dir\\sub", "c:/dir/sub"},
-      {"C:", "c:/"},
-      {"C:.", "C:."},
-      {"c:/.", "c:/"},
-      {"c:./foo", "c:./foo"},
-      {"c:..", "c:/.."},
-      {"", "/"},
-      {"/", "/"},
-      {".", "."},
-      {".\\", "./"},
-      {"./.", "./"},
-      {"\\\\srv\\share", "//srv/share"},
-      {"///x", "//x"},
-      {"a//b/./c/", "a/b/c"},
-      {"a/.", "a"},
-      {"../x", "../x"},
-      {"..\\", ".."},
-      {".hidden\\x", ".hidden/x"},
-      {"1:x", "1:x"},
-      // server paths keep exactly two leading separators, of either kind
-      {"/\\srv", "//srv"},
-      {"\\/srv\\share\\", "//srv/share"},
-      {"\\\\\\\\srv", "//srv"},
-      // a colon that is not the drive form is an ordinary character
-      {"a:b:c", "a:/b:c"},
-      {"dir/C:", "dir/C:"},
-      {"Z:\\", "z:/"},
-      // "." only vanishes as a whole component
-      {"a/.b/..c/./", "a/.b/..c"},
-      {"c:\\.\\.\\x", "c:/x"},
+      {"\\\\srv\\share", "//srv/share"},  {"///x", "//x"},          {"/\\srv", "//srv"},
+      {"\\/srv\\share\\", "//srv/share"}, {"\\\\\\\\srv", "//srv"},
   };
   for (const FixCase& c : cases) EXPECT_EQ(fix(c.before), c.after) << "path " << c.before;
 }
@@ -78,19 +36,7 @@ TEST(FixPath, NormalisingANormalisedPathKeepsIt) {
 }
 
 TEST(FixPath, CutsAtTheBufferSize) {
-  struct SizeCase {
-    const char* before;
-    unsigned size;
-    const char* after;
-  };
-  const SizeCase cases[] = {
-      {"x:name", 7, "x:/nam"},                // exactly size - 1 characters, gains a '/'
-      {"x:name", 8, "x:/name"}, {"", 1, ""},  // the appended '/' does not fit
-      {"C:", 3, "c:"},                        // nor here
-      {"C:", 4, "c:/"},                       //
-      {"c:x", 4, "c:/"},
-  };
-  for (const SizeCase& c : cases)
+  for (const SizeCase& c : fixpathtest::kEveryEditionSizeCases)
     EXPECT_EQ(fixInBuffer(c.before, c.size), c.after) << c.before << " in " << c.size;
 }
 
@@ -148,7 +94,7 @@ TEST(HostPath, DriveCIsTheHostRoot) {
   const struct {
     const char* path;
     const char* host;
-  } cases[] = {{"c:/x/y", "/x/y"}, {"C:/x", "/x"}, {"c:x", "x"}, {"c:", "."},
+  } cases[] = {{"c:/x/y", "/x/y"}, {"C:/x", "/x"},   {"c:x", "x"}, {"c:", "."},
                {"/x", "/x"},       {"d:/x", "d:/x"}, {"", ""},     {"c", "c"}};
   for (const auto& c : cases) EXPECT_STREQ(hostPathOf(c.path), c.host) << c.path;
   EXPECT_EQ(hostPathOf(nullptr), nullptr);

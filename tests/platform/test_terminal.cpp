@@ -1,14 +1,14 @@
 // The rule that keeps a path printed on a terminal from acting on it: which
 // bytes show as '?', and that everything else, multi-byte characters and
-// invalid UTF-8 among them, stays as it is. The terminal and pipe roads of
-// terminalSafe are run by the end-to-end tests.
+// invalid UTF-8 among them, stays as it is; and that only a terminal gets
+// them shown.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "platform/terminal.h"
+#include "printed.h"
 
 namespace {
 
@@ -34,8 +34,8 @@ TEST(WithVisibleControls, ShowsControlCharactersAsQuestionMarks) {
       {"nbsp\xc2\xa0", "nbsp\xc2\xa0"},            // U+00A0 is no control
       {"\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9"},  // é
       {"\xe2\x82\xac\xf0\x9f\x98\x80", "\xe2\x82\xac\xf0\x9f\x98\x80"},
-      {"lone\x9b", "lone?"},  // a stray C1 byte is a control on an 8-bit terminal
-      {"cut\xc2", "cut\xc2"},    // a lead byte at the very end
+      {"lone\x9b", "lone?"},   // a stray C1 byte is a control on an 8-bit terminal
+      {"cut\xc2", "cut\xc2"},  // a lead byte at the very end
   };
   for (const Case& c : cases) EXPECT_EQ(visible(c.in), c.out) << c.in;
 }
@@ -44,17 +44,28 @@ TEST(WithVisibleControls, NullGivesTheEmptyText) { EXPECT_EQ(visible(nullptr), "
 
 // The console print cleans whole messages: their own line ends stay.
 TEST(ShowControlsInPlace, KeepsLineEndsWhenAsked) {
-  char message[] = "-> /a\x1b]0;x\x07" "b\n";
+  char message[] =
+      "-> /a\x1b]0;x\x07"
+      "b\n";
   showControlsInPlace(message, 1);
   EXPECT_STREQ(message, "-> /a?]0;x?b\n");
 }
 
-TEST(TerminalSafe, KeepsTheBytesWhenOutputIsNoConsole) {
-  // ctest runs the test with standard output on a pipe or a file
-  if (isatty(1)) GTEST_SKIP() << "standard output is a terminal";
-  text kept = terminalSafe("a\x1b[2J\xc2\x9b");
-  EXPECT_STREQ(kept, "a\x1b[2J\xc2\x9b");
-  std::free(kept);
+// terminalSafe as standard output leads: a file keeps the bytes, a terminal
+// gets the controls shown.
+TEST(TerminalSafe, ShowsControlsOnlyToATerminal) {
+  const char* path = "a\x1b[2J\xc2\x9b";
+  std::string onFile;
+  std::string onTerminal;
+  auto safeCopy = [&](std::string& into) {
+    text kept = terminalSafe(path);
+    into = kept;
+    std::free(kept);
+  };
+  vok::testing::capturePrinted([&] { safeCopy(onFile); });
+  EXPECT_EQ(onFile, path);
+  if (!platformtest::printedToTerminal([&] { safeCopy(onTerminal); })) GTEST_SKIP() << "no pseudo-terminal";
+  EXPECT_EQ(onTerminal, "a?[2J?");
 }
 
 }  // namespace

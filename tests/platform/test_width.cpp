@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/win32/width.h"
 
@@ -29,13 +30,25 @@ TEST(Wcwidth, UnitWidths) {
   }
 }
 
-TEST(Wcwidth, ZeroWidthExactlyForTheCombiningRanges) {
-  // the binary search against a plain scan of the table, for every unit
+// True when u lies in one of the ranges, by a plain scan of the table.
+bool listed(const widthRange* table, int count, uint32_t u) {
+  for (int i = 0; i < count; ++i)
+    if (u >= table[i].first && u <= table[i].last) return true;
+  return false;
+}
+
+// The binary searches against a plain scan of their tables, for every unit
+// the search is asked about: zero width exactly for the combining ranges,
+// two columns in the East Asian variant for the ambiguous ones.
+TEST(Wcwidth, SearchesFindExactlyTheListedUnits) {
   for (uint32_t u = 0x300; u <= 0xFFFF; ++u) {
-    bool listed = false;
-    for (int i = 0; i < combiningTableSize; ++i)
-      listed |= u >= combiningTable[i].first && u <= combiningTable[i].last;
-    ASSERT_EQ(wcwidth(static_cast<char16_t>(u)) == 0, listed) << std::hex << u;
+    const char16_t unit = static_cast<char16_t>(u);
+    ASSERT_EQ(wcwidth(unit) == 0, listed(combiningTable, combiningTableSize, u)) << std::hex << u;
+  }
+  for (uint32_t u = 0xA1; u <= 0xFFFF; ++u) {
+    const char16_t unit = static_cast<char16_t>(u);
+    const int expected = listed(ambiguousTable, ambiguousTableSize, u) ? 2 : wcwidth(unit);
+    ASSERT_EQ(wcwidthCjk(unit), expected) << std::hex << u;
   }
 }
 
@@ -65,61 +78,85 @@ TEST(WcwidthCjk, AmbiguousCharactersAreWide) {
   for (char16_t u = 0; u <= 0xA0; ++u) EXPECT_EQ(wcwidthCjk(u), wcwidth(u)) << static_cast<int>(u);
 }
 
-TEST(DisplayWidth, ColumnsOrBytes) {
-  EXPECT_EQ(displayWidth(""), 0);
-  EXPECT_EQ(displayWidth("c:/dir"), 6);
-  EXPECT_EQ(displayWidth("\xE4\xB8\xAD\xE6\x96\x87"), 4);  // 6 bytes, two wide columns each
-  EXPECT_EQ(displayWidth("d\xC3\xA9j\xC3\xA0"), 4);
-  EXPECT_EQ(displayWidth("a\tb"), 3);            // a control character: the byte length
-  EXPECT_EQ(displayWidth("\xE4\xB8\xAD\t"), 4);  //
-  EXPECT_EQ(displayWidth("a\xFF"), 2);           // malformed: U+FFFD is one column
-  std::string wide;
-  for (int i = 0; i < 600; ++i) wide += "\xE4\xB8\xAD";
-  EXPECT_EQ(displayWidth(wide.c_str()), 1200);
-  std::string tooLong;  // more units than the buffer holds: the byte length
-  for (int i = 0; i < DD_MAXPATH; ++i) tooLong += "\xC3\xA9";
-  EXPECT_EQ(displayWidth(tooLong.c_str()), 2 * DD_MAXPATH);
+// n copies of s.
+std::string repeated(const char* s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
 }
 
-// Checks a table is sorted, its ranges well formed and not overlapping.
-void expectSortedAndDisjoint(const widthRange* table, int count) {
-  for (int i = 0; i < count; ++i) {
-    EXPECT_LE(table[i].first, table[i].last) << i;
-    if (i > 0) {
-      EXPECT_LT(table[i - 1].last, table[i].first) << i;
+TEST(DisplayWidth, ColumnsOrBytes) {
+  struct Case {
+    std::string text;
+    int width;
+  };
+  const Case cases[] = {
+      {"", 0},
+      {"c:/dir", 6},
+      {"\xE4\xB8\xAD\xE6\x96\x87", 4},  // 6 bytes, two wide columns each
+      {"d\xC3\xA9j\xC3\xA0", 4},
+      {"a\tb", 3},            // a control character: the byte length
+      {"\xE4\xB8\xAD\t", 4},  //
+      {"a\xFF", 2},           // malformed: U+FFFD is one column
+      {repeated("\xE4\xB8\xAD", 600), 1200},
+      // the units with their NUL fill the buffer exactly: measured
+      {repeated("\xC3\xA9", DD_MAXPATH - 1), DD_MAXPATH - 1},
+      // more units than the buffer holds: the byte length
+      {repeated("\xC3\xA9", DD_MAXPATH), 2 * DD_MAXPATH},
+  };
+  for (const Case& c : cases) EXPECT_EQ(displayWidth(c.text.c_str()), c.width) << c.text.substr(0, 16);
+}
+
+// The size of each table, the ranges at its ends, and that its ranges are
+// well formed, sorted and not overlapping.
+TEST(WidthTables, SizesEndsAndOrder) {
+  struct Known {
+    int index;
+    widthRange range;
+  };
+  struct Table {
+    const char* name;
+    const widthRange* ranges;
+    int size;
+    int expectedSize;
+    std::vector<Known> known;
+  };
+  const Table tables[] = {
+      {"combining",
+       combiningTable,
+       combiningTableSize,
+       142,
+       {{0, {0x0300, 0x036F}},
+        {1, {0x0483, 0x0486}},
+        {139, {0xE0001, 0xE0001}},
+        {140, {0xE0020, 0xE007F}},
+        {141, {0xE0100, 0xE01EF}}}},
+      {"ambiguous",
+       ambiguousTable,
+       ambiguousTableSize,
+       156,
+       {{0, {0xA1, 0xA1}},
+        {1, {0xA4, 0xA4}},
+        {2, {0xA7, 0xA8}},
+        {3, {0xAA, 0xAA}},
+        {4, {0xAE, 0xAE}},
+        {153, {0xFFFD, 0xFFFD}},
+        {154, {0xF0000, 0xFFFFD}},
+        {155, {0x100000, 0x10FFFD}}}},
+  };
+  for (const Table& t : tables) {
+    ASSERT_EQ(t.size, t.expectedSize) << t.name;
+    for (const Known& k : t.known) {
+      EXPECT_EQ(t.ranges[k.index].first, k.range.first) << t.name << " " << k.index;
+      EXPECT_EQ(t.ranges[k.index].last, k.range.last) << t.name << " " << k.index;
+    }
+    for (int i = 0; i < t.size; ++i) {
+      EXPECT_LE(t.ranges[i].first, t.ranges[i].last) << t.name << " " << i;
+      if (i > 0) {
+        EXPECT_LT(t.ranges[i - 1].last, t.ranges[i].first) << t.name << " " << i;
+      }
     }
   }
-}
-
-TEST(WidthTables, CombiningRanges) {
-  ASSERT_EQ(combiningTableSize, 142);
-  EXPECT_EQ(combiningTable[0].first, 0x0300u);
-  EXPECT_EQ(combiningTable[0].last, 0x036Fu);
-  EXPECT_EQ(combiningTable[1].first, 0x0483u);
-  EXPECT_EQ(combiningTable[1].last, 0x0486u);
-  EXPECT_EQ(combiningTable[139].first, 0xE0001u);
-  EXPECT_EQ(combiningTable[139].last, 0xE0001u);
-  EXPECT_EQ(combiningTable[140].first, 0xE0020u);
-  EXPECT_EQ(combiningTable[140].last, 0xE007Fu);
-  EXPECT_EQ(combiningTable[141].first, 0xE0100u);
-  EXPECT_EQ(combiningTable[141].last, 0xE01EFu);
-  expectSortedAndDisjoint(combiningTable, combiningTableSize);
-}
-
-TEST(WidthTables, AmbiguousRanges) {
-  ASSERT_EQ(ambiguousTableSize, 156);
-  const widthRange first[] = {{0xA1, 0xA1}, {0xA4, 0xA4}, {0xA7, 0xA8}, {0xAA, 0xAA}, {0xAE, 0xAE}};
-  for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(ambiguousTable[i].first, first[i].first) << i;
-    EXPECT_EQ(ambiguousTable[i].last, first[i].last) << i;
-  }
-  EXPECT_EQ(ambiguousTable[153].first, 0xFFFDu);
-  EXPECT_EQ(ambiguousTable[153].last, 0xFFFDu);
-  EXPECT_EQ(ambiguousTable[154].first, 0xF0000u);
-  EXPECT_EQ(ambiguousTable[154].last, 0xFFFFDu);
-  EXPECT_EQ(ambiguousTable[155].first, 0x100000u);
-  EXPECT_EQ(ambiguousTable[155].last, 0x10FFFDu);
-  expectSortedAndDisjoint(ambiguousTable, ambiguousTableSize);
 }
 
 }  // namespace

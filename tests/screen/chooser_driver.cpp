@@ -9,6 +9,7 @@
 // chooseMatch, a stack through stackChoose. RESULT gets "result=N", for a list
 // "entry=TEXT" of the chosen entry, for a stack "current=N"; it is written
 // whole under a temporary name and then renamed, so a reader never sees half.
+// The byte-text edition's driver sets no locale, as that edition's program.
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 
 #include "containers/containers.h"
 #include "database/stack.h"
+#include "editions/edition.h"
 #include "ui/chooser.h"
 
 namespace {
@@ -94,7 +96,7 @@ void writeResult(const std::string& path, const std::string& content) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::setlocale(LC_ALL, "");
+  if (!vok::edition::byteText) std::setlocale(LC_ALL, "");
   const Options o = parse(argc, argv);
   const std::vector<std::string> entries = readEntries(o.entries);
   std::string report;

@@ -4,22 +4,24 @@
 // terminal can be used. The screens themselves are tested in tests/screen.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "database/input.h"
+#include "support/testing.h"
 #include "ui/chooser.h"
 #include "ui/curses_screen.h"
 
 namespace {
+
+using vok::testing::LocaleScope;
+using vok::testing::TempDir;
+using vok::testing::writeFile;
 
 using Texts = std::vector<std::string>;
 
@@ -45,53 +47,40 @@ Texts sorted(const Texts& texts) {
   return out;
 }
 
-// Switches LC_ALL for one test and back. A locale that is not installed is
-// compiled once into the build tree with localedef, when that is at hand.
-class LocaleScope {
- public:
-  explicit LocaleScope(const char* name) : saved_(std::setlocale(LC_ALL, nullptr)) {
-    ok_ =
-        std::setlocale(LC_ALL, name) != nullptr || (compile(name) && std::setlocale(LC_ALL, name) != nullptr);
+// Makes a locale that is not installed loadable: compiled once into the build
+// tree with localedef, when that is at hand. False when it cannot be had.
+bool localeAvailable(const std::string& name) {
+  {
+    LocaleScope probe(name.c_str());
+    if (probe.ok()) return true;
   }
-  ~LocaleScope() { std::setlocale(LC_ALL, saved_.c_str()); }
-  bool ok() const { return ok_; }
-
- private:
-  static bool compile(const std::string& name) {
-    const std::string dir = std::string(VOK_BINARY_DIR) + "/test-locales";
-    const std::string::size_type dot = name.find('.');
-    if (dot == std::string::npos) return false;
-    mkdir(dir.c_str(), 0755);
-    const std::string target = dir + "/" + name;
-    struct stat st;
-    if (stat(target.c_str(), &st) != 0) {
-      const std::string cmd = "localedef -i " + name.substr(0, dot) + " -f " + name.substr(dot + 1) + " '" +
-                              target + "' >/dev/null 2>&1";
-      if (std::system(cmd.c_str()) != 0 && stat(target.c_str(), &st) != 0) return false;
-    }
-    setenv("LOCPATH", dir.c_str(), 1);
-    return true;
+  const std::string dir = std::string(VOK_BINARY_DIR) + "/test-locales";
+  const std::string::size_type dot = name.find('.');
+  if (dot == std::string::npos) return false;
+  mkdir(dir.c_str(), 0755);
+  const std::string target = dir + "/" + name;
+  struct stat st;
+  if (stat(target.c_str(), &st) != 0) {
+    const std::string cmd = "localedef -i " + name.substr(0, dot) + " -f " + name.substr(dot + 1) + " '" +
+                            target + "' >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) != 0 && stat(target.c_str(), &st) != 0) return false;
   }
-  std::string saved_;
-  bool ok_ = false;
-};
+  setenv("LOCPATH", dir.c_str(), 1);
+  LocaleScope compiled(name.c_str());
+  return compiled.ok();
+}
 
 // Standard input read from a file with the given content, for askNumber.
 class FedStdin {
  public:
   explicit FedStdin(const std::string& content) {
-    char name[] = "/tmp/vok-chooser-stdin-XXXXXX";
-    const int fd = mkstemp(name);
-    EXPECT_GE(fd, 0);
-    path_ = name;
-    EXPECT_EQ(write(fd, content.data(), content.size()), static_cast<ssize_t>(content.size()));
-    close(fd);
-    EXPECT_NE(std::freopen(path_.c_str(), "r", stdin), nullptr);
+    const std::string path = dir_ / "stdin";
+    writeFile(path, content);
+    EXPECT_NE(std::freopen(path.c_str(), "r", stdin), nullptr);
   }
-  ~FedStdin() { unlink(path_.c_str()); }
 
  private:
-  std::string path_;
+  TempDir dir_{"vok-chooser-stdin"};
 };
 
 // ---- sort ----
@@ -115,8 +104,9 @@ TEST(ChooserSort, OrdersByCodePointInCUtf8) {
 }
 
 TEST(ChooserSort, FollowsTheLocaleCollation) {
+  if (!localeAvailable("en_US.UTF-8")) GTEST_SKIP() << "en_US.UTF-8 is not available";
   LocaleScope locale("en_US.UTF-8");
-  if (!locale.ok()) GTEST_SKIP() << "en_US.UTF-8 is not available";
+  ASSERT_TRUE(locale.ok());
   EXPECT_EQ(sorted({"/cherry", "/Banana", "/apple", "/Zeta"}),
             (Texts{"/apple", "/Banana", "/cherry", "/Zeta"}));
   // Texts too long to convert are compared with the byte collation of the
@@ -251,6 +241,22 @@ TEST(TerminalDisplay, ControlsShowAsQuestionMarks) {
   } codes[] = {{0x00, true}, {0x1F, true}, {0x20, false}, {0x7E, false},  {0x7F, true},
                {0x80, true}, {0x9F, true}, {0xA0, false}, {0x65E5, false}};
   for (const Code& c : codes) EXPECT_EQ(vok::isTerminalControl(c.c), c.control) << c.c;
+}
+
+// A byte drawn on its own keeps the one column the layout counts for it: in
+// the C locale (the byte-text editions set none) and in a UTF-8 locale,
+// curses would draw a byte from 0x80 on as "M-i" or "~B", or not at all.
+TEST(TerminalDisplay, ABytePutOnTheScreenTakesOneColumn) {
+  struct Byte {
+    unsigned char b;
+    chtype shown;
+  } bytes[] = {{'a', 'a'},  {' ', ' '},  {'~', '~'},  {0x00, '?'}, {0x07, '?'}, {0x1B, '?'},
+               {0x7F, '?'}, {0x80, '?'}, {0x82, '?'}, {0x9B, '?'}, {0xE9, '?'}, {0xFF, '?'}};
+  for (const char* name : {"C", "C.UTF-8"}) {
+    LocaleScope locale(name);
+    ASSERT_TRUE(locale.ok()) << name;
+    for (const Byte& b : bytes) EXPECT_EQ(visibleByte(b.b), b.shown) << name << " " << int(b.b);
+  }
 }
 
 // ---- the chooser on standard output ----

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "platform/win32/shim/unicode.h"
 
-constexpr char16_t kEscapeBase = 0xDC00;  // a stray byte b stands as kEscapeBase + b
+namespace {
 
 // The words GetCommandLineW stands for and the line made from them.
 struct CommandLineState {
@@ -31,61 +31,9 @@ CommandLineState& state() {
   return s;
 }
 
-// Length of the valid UTF-8 sequence at s (its code point in cp), or 0 when
-// the byte at s does not begin one.
-size_t utf8Sequence(const unsigned char* s, size_t n, char32_t& cp) {
-  unsigned char b = s[0];
-  if (b < 0x80) {
-    cp = b;
-    return 1;
-  }
-  size_t need;
-  unsigned char lo = 0x80, hi = 0xBF;  // bounds of the second byte
-  if (b >= 0xC2 && b <= 0xDF) {
-    need = 1, cp = b & 0x1F;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    need = 2, cp = b & 0x0F;
-    if (b == 0xE0) lo = 0xA0;
-    if (b == 0xED) hi = 0x9F;  // no encoded surrogates
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    need = 3, cp = b & 0x07;
-    if (b == 0xF0) lo = 0x90;
-    if (b == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
-  }
-  if (need >= n) return 0;
-  for (size_t i = 1; i <= need; ++i) {
-    unsigned char c = s[i];
-    if (c < (i == 1 ? lo : 0x80) || c > (i == 1 ? hi : 0xBF)) return 0;
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  return need + 1;
-}
-
 // A host word in UTF-16, stray bytes escaped.
 std::u16string wideOfHost(const std::string& host) {
-  std::u16string out;
-  const unsigned char* s = reinterpret_cast<const unsigned char*>(host.data());
-  size_t left = host.size();
-  while (left > 0) {
-    char32_t cp = 0;
-    size_t n = utf8Sequence(s, left, cp);
-    if (n == 0) {
-      out.push_back(static_cast<char16_t>(kEscapeBase + *s));
-      ++s, --left;
-      continue;
-    }
-    s += n, left -= n;
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(cp));
-    }
-  }
-  return out;
+  return win32shim::wideOfHostBytes(host.data(), host.size());
 }
 
 bool isBlank(char16_t c) { return c == u' ' || c == u'\t'; }

@@ -15,11 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/shim/namepattern.h"
+#include "platform/win32/shim/unicode.h"
+
 namespace {
 
 constexpr int kDriveC = 3;  // drive numbers count from 1 for A
 constexpr unsigned long kDriveMask = 1ul << (kDriveC - 1);
-constexpr char16_t kEscapeBase = 0xDC00;  // a stray byte b stands as U+DC00 + b
+using win32shim::kEscapeBase;
 
 // The errno each error code last came from here, so that a code's text is
 // the host's own text for what happened (several errno values share one
@@ -76,78 +79,13 @@ int errnoOfCode(DWORD code) {
   }
 }
 
-// Length of the valid UTF-8 sequence at s (its code point in cp), or 0 when
-// the byte at s does not begin one.
-size_t utf8Sequence(const unsigned char* s, char32_t& cp) {
-  unsigned char b = s[0];
-  if (b < 0x80) {
-    cp = b;
-    return 1;
-  }
-  size_t need;
-  unsigned char lo = 0x80, hi = 0xBF;  // bounds of the second byte
-  if (b >= 0xC2 && b <= 0xDF) {
-    need = 1, cp = b & 0x1F;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    need = 2, cp = b & 0x0F;
-    if (b == 0xE0) lo = 0xA0;
-    if (b == 0xED) hi = 0x9F;  // no encoded surrogates
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    need = 3, cp = b & 0x07;
-    if (b == 0xF0) lo = 0x90;
-    if (b == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
-  }
-  for (size_t i = 1; i <= need; ++i) {
-    unsigned char c = s[i];  // a NUL ends the text and fails the test below
-    if (c < (i == 1 ? lo : 0x80) || c > (i == 1 ? hi : 0xBF)) return 0;
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  return need + 1;
-}
-
 // A host name or path in UTF-16, stray bytes escaped.
-std::u16string wideOfHost(const char* host) {
-  std::u16string out;
-  const unsigned char* s = reinterpret_cast<const unsigned char*>(host);
-  while (*s) {
-    char32_t cp;
-    size_t n = utf8Sequence(s, cp);
-    if (n == 0) {
-      out.push_back(static_cast<char16_t>(kEscapeBase + *s));
-      ++s;
-      continue;
-    }
-    s += n;
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(cp));
-    }
-  }
-  return out;
-}
+std::u16string wideOfHost(const char* host) { return win32shim::wideOfHostBytes(host, std::strlen(host)); }
 
 // Appends the UTF-8 form of code point cp.
 void putUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
+  char bytes[4];
+  out.append(bytes, static_cast<size_t>(win32shim::encodeUtf8(cp, bytes)));
 }
 
 // The host bytes of a UTF-16 text; false for a surrogate that is neither
@@ -202,39 +140,17 @@ bool hostPath(const WCHAR* path, std::string& out) {
   return true;
 }
 
-// ASCII letters folded to lower case, as the search compares names.
-char16_t foldUnit(char16_t u) { return (u >= 'A' && u <= 'Z') ? static_cast<char16_t>(u - 'A' + 'a') : u; }
-
-// Wildcard match of a name against a search pattern ('*' any run, '?' one unit).
-bool nameMatches(const char16_t* name, const char16_t* pat) {
-  const char16_t* starPat = nullptr;
-  const char16_t* starName = nullptr;
-  while (*name) {
-    if (*pat == u'*') {
-      starPat = ++pat;
-      starName = name;
-    } else if (*pat == u'?' || (*pat && foldUnit(*pat) == foldUnit(*name))) {
-      ++pat, ++name;
-    } else if (starPat) {
-      pat = starPat;
-      name = ++starName;
-    } else {
-      return false;
-    }
+// Runs a host call (0 on success, else -1 with errno) on the host path that
+// path names: true on success, else false with errno and the last error set.
+template <typename HostCall>
+bool onHostPath(const WCHAR* path, HostCall call) {
+  std::string host;
+  if (!hostPath(path, host)) return false;
+  if (call(host.c_str()) != 0) {
+    failWithErrno(errno);
+    return false;
   }
-  while (*pat == u'*') ++pat;
-  return *pat == 0;
-}
-
-// True when name is one the search pattern asks for; a pattern ending in
-// ".*" also takes names without a dot, so "*.*" lists every entry.
-bool patternTakes(const std::u16string& pattern, const char16_t* name) {
-  if (nameMatches(name, pattern.c_str())) return true;
-  size_t n = pattern.size();
-  if (n >= 2 && pattern[n - 2] == u'.' && pattern[n - 1] == u'*') {
-    return nameMatches(name, pattern.substr(0, n - 2).c_str());
-  }
-  return false;
+  return true;
 }
 
 struct DirCloser {
@@ -281,7 +197,7 @@ bool nextMatch(Search& search, _wfinddata_t* info) {
   errno = 0;
   while (struct dirent* entry = readdir(search.dir.get())) {
     std::u16string wide = wideOfHost(entry->d_name);
-    if (patternTakes(search.pattern, wide.c_str()) &&
+    if (shim::patternTakes(search.pattern, wide.c_str()) &&
         describeEntry(search.dir.get(), entry->d_name, wide, info)) {
       return true;
     }
@@ -378,13 +294,7 @@ int _wstat(const WCHAR* path, struct _stat* buffer) {
 }
 
 int _wremove(const WCHAR* path) {
-  std::string host;
-  if (!hostPath(path, host)) return -1;
-  if (unlink(host.c_str()) != 0) {
-    failWithErrno(errno);
-    return -1;
-  }
-  return 0;
+  return onHostPath(path, [](const char* host) { return unlink(host); }) ? 0 : -1;
 }
 
 int _getdrive() { return kDriveC; }
@@ -399,33 +309,15 @@ int _chdrive(int drive) {
 unsigned long _getdrives() { return kDriveMask; }
 
 BOOL SetCurrentDirectoryW(LPCWSTR lpPathName) {
-  std::string host;
-  if (!hostPath(lpPathName, host)) return FALSE;
-  if (chdir(host.c_str()) != 0) {
-    failWithErrno(errno);
-    return FALSE;
-  }
-  return TRUE;
+  return onHostPath(lpPathName, [](const char* host) { return chdir(host); }) ? TRUE : FALSE;
 }
 
 BOOL CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES) {
-  std::string host;
-  if (!hostPath(lpPathName, host)) return FALSE;
-  if (mkdir(host.c_str(), 0777) != 0) {
-    failWithErrno(errno);
-    return FALSE;
-  }
-  return TRUE;
+  return onHostPath(lpPathName, [](const char* host) { return mkdir(host, 0777); }) ? TRUE : FALSE;
 }
 
 BOOL RemoveDirectoryW(LPCWSTR lpPathName) {
-  std::string host;
-  if (!hostPath(lpPathName, host)) return FALSE;
-  if (rmdir(host.c_str()) != 0) {
-    failWithErrno(errno);
-    return FALSE;
-  }
-  return TRUE;
+  return onHostPath(lpPathName, [](const char* host) { return rmdir(host); }) ? TRUE : FALSE;
 }
 
 DWORD GetCurrentDirectoryW(DWORD nBufferLength, LPWSTR lpBuffer) {

@@ -43,12 +43,13 @@ constexpr unsigned FILE_ATTRIBUTE_SYSTEM = 0x04;
 constexpr unsigned FILE_ATTRIBUTE_DIRECTORY = 0x10;
 constexpr unsigned FILE_ATTRIBUTE_ARCHIVE = 0x20;
 constexpr unsigned FILE_ATTRIBUTE_REPARSE_POINT = 0x400;
+// The run time's names for the same bits.
 constexpr unsigned _A_NORMAL = 0x00;
-constexpr unsigned _A_RDONLY = 0x01;
-constexpr unsigned _A_HIDDEN = 0x02;
-constexpr unsigned _A_SYSTEM = 0x04;
-constexpr unsigned _A_SUBDIR = 0x10;
-constexpr unsigned _A_ARCH = 0x20;
+constexpr unsigned _A_RDONLY = FILE_ATTRIBUTE_READONLY;
+constexpr unsigned _A_HIDDEN = FILE_ATTRIBUTE_HIDDEN;
+constexpr unsigned _A_SYSTEM = FILE_ATTRIBUTE_SYSTEM;
+constexpr unsigned _A_SUBDIR = FILE_ATTRIBUTE_DIRECTORY;
+constexpr unsigned _A_ARCH = FILE_ATTRIBUTE_ARCHIVE;
 
 // One entry of a wide directory search.
 struct _wfinddata_t {

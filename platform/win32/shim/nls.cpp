@@ -19,6 +19,8 @@
 #include <new>
 #include <string>
 
+#include "platform/win32/shim/unicode.h"
+
 namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
@@ -37,6 +39,12 @@ class Sink {
       out_[count_] = u;
     }
     ++count_;
+    return true;
+  }
+  // Adds count units; false once the caller's buffer is full.
+  bool put(const Unit* units, int count) {
+    for (int k = 0; k < count; ++k)
+      if (!put(units[k])) return false;
     return true;
   }
   int count() const { return count_; }
@@ -61,66 +69,19 @@ UINT resolveCodePage(UINT codePage) {
   }
 }
 
-// Bytes taken by one UTF-8 sequence at s (n bytes available, n > 0): the whole
-// sequence when valid, with its code point in cp; else its longest valid
-// beginning (at least one byte), which is replaced as one character.
-size_t decodeUtf8(const unsigned char* s, size_t n, char32_t& cp, bool& valid) {
-  unsigned char b = s[0];
-  valid = false;
-  if (b < 0x80) {
-    cp = b;
-    valid = true;
-    return 1;
-  }
-  size_t need;
-  unsigned char lo = 0x80, hi = 0xBF;  // bounds of the second byte
-  if (b >= 0xC2 && b <= 0xDF) {
-    need = 1;
-    cp = b & 0x1F;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    need = 2;
-    cp = b & 0x0F;
-    if (b == 0xE0) lo = 0xA0;  // no overlong forms
-    if (b == 0xED) hi = 0x9F;  // no surrogates
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    need = 3;
-    cp = b & 0x07;
-    if (b == 0xF0) lo = 0x90;
-    if (b == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
-  } else {
-    return 1;
-  }
-  size_t i = 1;
-  for (; i <= need; ++i) {
-    if (i >= n) return i;
-    unsigned char c = s[i];
-    unsigned char l = i == 1 ? lo : 0x80, h = i == 1 ? hi : 0xBF;
-    if (c < l || c > h) return i;
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  valid = true;
-  return i;
-}
-
 // UTF-8 to UTF-16.
 Outcome utf8ToWide(const unsigned char* in, size_t n, bool strict, Sink<WCHAR>& sink) {
   size_t i = 0;
   while (i < n) {
     char32_t cp = 0;
     bool valid = false;
-    i += decodeUtf8(in + i, n - i, cp, valid);
+    i += win32shim::decodeUtf8(in + i, n - i, cp, valid);
     if (!valid) {
       if (strict) return Outcome::invalid;
       cp = kReplacement;
     }
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      if (!sink.put(static_cast<WCHAR>(0xD800 + (cp >> 10))) ||
-          !sink.put(static_cast<WCHAR>(0xDC00 + (cp & 0x3FF))))
-        return Outcome::full;
-    } else if (!sink.put(static_cast<WCHAR>(cp))) {
-      return Outcome::full;
-    }
+    WCHAR units[2];
+    if (!sink.put(units, win32shim::encodeUtf16(cp, units))) return Outcome::full;
   }
   return Outcome::ok;
 }
@@ -140,28 +101,7 @@ Outcome wideToUtf8(const WCHAR* in, size_t n, bool strict, Sink<char>& sink) {
       }
     }
     char bytes[4];
-    int len;
-    if (cp < 0x80) {
-      bytes[0] = static_cast<char>(cp);
-      len = 1;
-    } else if (cp < 0x800) {
-      bytes[0] = static_cast<char>(0xC0 | (cp >> 6));
-      bytes[1] = static_cast<char>(0x80 | (cp & 0x3F));
-      len = 2;
-    } else if (cp < 0x10000) {
-      bytes[0] = static_cast<char>(0xE0 | (cp >> 12));
-      bytes[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      bytes[2] = static_cast<char>(0x80 | (cp & 0x3F));
-      len = 3;
-    } else {
-      bytes[0] = static_cast<char>(0xF0 | (cp >> 18));
-      bytes[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      bytes[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      bytes[3] = static_cast<char>(0x80 | (cp & 0x3F));
-      len = 4;
-    }
-    for (int k = 0; k < len; ++k)
-      if (!sink.put(bytes[k])) return Outcome::full;
+    if (!sink.put(bytes, win32shim::encodeUtf8(cp, bytes))) return Outcome::full;
   }
   return Outcome::ok;
 }
@@ -383,19 +323,39 @@ UINT GetACP() { return localeCodePage(); }
 
 UINT GetConsoleOutputCP() { return localeCodePage(); }
 
+namespace {
+
+// The failure result of a conversion, with its last error.
+int failed(DWORD code) {
+  SetLastError(code);
+  return 0;
+}
+
+// True when the buffers of a conversion can be used: an input and its count
+// (-1 up to the NUL, else positive), an output size of at least 0 with a
+// buffer unless it is 0, and output and input not the same memory.
+bool usableBuffers(const void* in, int inCount, const void* out, int outSize) {
+  return in != nullptr && (inCount == -1 || inCount > 0) && outSize >= 0 &&
+         (outSize == 0 || (out != nullptr && out != in));
+}
+
+// Runs a conversion through iconv, whose buffers may not be had.
+template <typename Convert>
+int throughIconv(Convert convert) {
+  try {
+    return convert();
+  } catch (const std::bad_alloc&) {
+    return failed(ERROR_NOT_ENOUGH_MEMORY);
+  }
+}
+
+}  // namespace
+
 int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int cbMultiByte,
                         LPWSTR lpWideCharStr, int cchWideChar) {
-  if (!lpMultiByteStr || cbMultiByte == 0 || cbMultiByte < -1 || cchWideChar < 0 ||
-      (cchWideChar > 0 && !lpWideCharStr) ||
-      (cchWideChar > 0 &&
-       static_cast<const void*>(lpMultiByteStr) == static_cast<const void*>(lpWideCharStr))) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  if ((dwFlags & ~MB_ERR_INVALID_CHARS) != 0) {
-    SetLastError(ERROR_INVALID_FLAGS);
-    return 0;
-  }
+  if (!usableBuffers(lpMultiByteStr, cbMultiByte, lpWideCharStr, cchWideChar))
+    return failed(ERROR_INVALID_PARAMETER);
+  if ((dwFlags & ~MB_ERR_INVALID_CHARS) != 0) return failed(ERROR_INVALID_FLAGS);
   bool strict = (dwFlags & MB_ERR_INVALID_CHARS) != 0;
   size_t n = cbMultiByte == -1 ? std::strlen(lpMultiByteStr) + 1 : static_cast<size_t>(cbMultiByte);
   UINT page = resolveCodePage(CodePage);
@@ -403,28 +363,15 @@ int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int
   if (page == CP_UTF8)
     return finish(utf8ToWide(reinterpret_cast<const unsigned char*>(lpMultiByteStr), n, strict, sink), sink);
   const char* name = iconvNameOfCodePage(page);
-  if (!name) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  try {
-    return finish(codePageToWide(name, lpMultiByteStr, n, strict, sink), sink);
-  } catch (const std::bad_alloc&) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return 0;
-  }
+  if (!name) return failed(ERROR_INVALID_PARAMETER);
+  return throughIconv([&] { return finish(codePageToWide(name, lpMultiByteStr, n, strict, sink), sink); });
 }
 
 int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int cchWideChar,
                         LPSTR lpMultiByteStr, int cbMultiByte, LPCSTR lpDefaultChar,
                         BOOL* lpUsedDefaultChar) {
-  if (!lpWideCharStr || cchWideChar == 0 || cchWideChar < -1 || cbMultiByte < 0 ||
-      (cbMultiByte > 0 && !lpMultiByteStr) ||
-      (cbMultiByte > 0 &&
-       static_cast<const void*>(lpMultiByteStr) == static_cast<const void*>(lpWideCharStr))) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
+  if (!usableBuffers(lpWideCharStr, cchWideChar, lpMultiByteStr, cbMultiByte))
+    return failed(ERROR_INVALID_PARAMETER);
   size_t n = 0;
   if (cchWideChar == -1) {
     while (lpWideCharStr[n] != 0) ++n;
@@ -435,31 +382,16 @@ int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int
   UINT page = resolveCodePage(CodePage);
   Sink<char> sink(lpMultiByteStr, cbMultiByte);
   if (page == CP_UTF8) {
-    if (lpDefaultChar || lpUsedDefaultChar) {
-      SetLastError(ERROR_INVALID_PARAMETER);
-      return 0;
-    }
-    if ((dwFlags & ~WC_ERR_INVALID_CHARS) != 0) {
-      SetLastError(ERROR_INVALID_FLAGS);
-      return 0;
-    }
+    if (lpDefaultChar || lpUsedDefaultChar) return failed(ERROR_INVALID_PARAMETER);
+    if ((dwFlags & ~WC_ERR_INVALID_CHARS) != 0) return failed(ERROR_INVALID_FLAGS);
     return finish(wideToUtf8(lpWideCharStr, n, (dwFlags & WC_ERR_INVALID_CHARS) != 0, sink), sink);
   }
-  if (dwFlags != 0) {
-    SetLastError(ERROR_INVALID_FLAGS);
-    return 0;
-  }
+  if (dwFlags != 0) return failed(ERROR_INVALID_FLAGS);
   const char* name = iconvNameOfCodePage(page);
-  if (!name) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
+  if (!name) return failed(ERROR_INVALID_PARAMETER);
   if (lpUsedDefaultChar) *lpUsedDefaultChar = FALSE;
-  try {
-    char defaultChar = lpDefaultChar ? lpDefaultChar[0] : '?';
+  char defaultChar = lpDefaultChar ? lpDefaultChar[0] : '?';
+  return throughIconv([&] {
     return finish(wideToCodePage(name, lpWideCharStr, n, defaultChar, lpUsedDefaultChar, sink), sink);
-  } catch (const std::bad_alloc&) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return 0;
-  }
+  });
 }

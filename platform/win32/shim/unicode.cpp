@@ -1,0 +1,97 @@
+// UTF-8 and UTF-16 encoding steps of the Win32 layer.
+#include "platform/win32/shim/unicode.h"
+
+namespace win32shim {
+
+size_t decodeUtf8(const unsigned char* s, size_t n, char32_t& cp, bool& valid) {
+  unsigned char b = s[0];
+  valid = false;
+  if (b < 0x80) {
+    cp = b;
+    valid = true;
+    return 1;
+  }
+  size_t need;
+  unsigned char lo = 0x80, hi = 0xBF;  // bounds of the second byte
+  if (b >= 0xC2 && b <= 0xDF) {
+    need = 1;
+    cp = b & 0x1F;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    need = 2;
+    cp = b & 0x0F;
+    if (b == 0xE0) lo = 0xA0;  // no overlong forms
+    if (b == 0xED) hi = 0x9F;  // no surrogates
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    need = 3;
+    cp = b & 0x07;
+    if (b == 0xF0) lo = 0x90;
+    if (b == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
+  } else {
+    return 1;
+  }
+  size_t i = 1;
+  for (; i <= need; ++i) {
+    if (i >= n) return i;
+    unsigned char c = s[i];
+    unsigned char l = i == 1 ? lo : 0x80, h = i == 1 ? hi : 0xBF;
+    if (c < l || c > h) return i;
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  valid = true;
+  return i;
+}
+
+int encodeUtf8(char32_t cp, char* out) {
+  if (cp < 0x80) {
+    out[0] = static_cast<char>(cp);
+    return 1;
+  }
+  if (cp < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (cp >> 6));
+    out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 2;
+  }
+  if (cp < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (cp >> 12));
+    out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (cp >> 18));
+  out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (cp & 0x3F));
+  return 4;
+}
+
+int encodeUtf16(char32_t cp, char16_t* out) {
+  if (cp < 0x10000) {
+    out[0] = static_cast<char16_t>(cp);
+    return 1;
+  }
+  cp -= 0x10000;
+  out[0] = static_cast<char16_t>(0xD800 + (cp >> 10));
+  out[1] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+  return 2;
+}
+
+std::u16string wideOfHostBytes(const char* s, size_t n) {
+  std::u16string out;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(s);
+  while (n > 0) {
+    char32_t cp = 0;
+    bool valid = false;
+    size_t taken = decodeUtf8(p, n, cp, valid);
+    if (!valid) {
+      out.push_back(static_cast<char16_t>(kEscapeBase + *p));  // one stray byte at a time
+      ++p, --n;
+      continue;
+    }
+    char16_t units[2];
+    out.append(units, static_cast<size_t>(encodeUtf16(cp, units)));
+    p += taken, n -= taken;
+  }
+  return out;
+}
+
+}  // namespace win32shim
