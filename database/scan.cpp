@@ -401,7 +401,11 @@ void walkTree(const char* directory, unsigned* offset, FILE* treeFile, int* home
 
   vok_fixpath(walkPath, DD_MAXPATH);
   cutDriveUnlessHome(walkPath, homeFlag);
-  if (firstBanHitOrNone(walkPath, excludeList) == -1) {
+  // A tree file holds one path per line and drops carriage returns: a path
+  // holding a line end or a carriage return would be stored as other paths,
+  // so such a directory is passed over with everything below it.
+  const bool storable = std::strpbrk(walkPath, "\r\n") == nullptr;
+  if (storable && firstBanHitOrNone(walkPath, excludeList) == -1) {
     writeTreeLine(walkPath, offset != nullptr ? *offset : 0, treeFile);
     nameQueue subdirs;
     list(&subdirs);

@@ -230,6 +230,21 @@ TEST_F(ScanTest, ExcludedSubtreeIsLeftOutButNotItsNamesakes) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), tree / "other/build"), lines.end());
 }
 
+// A tree file holds one path per line: a name with a line end would be
+// stored as two made-up paths, so such a directory is left out with its subtree.
+TEST_F(ScanTest, NamesWithLineEndsAreLeftOutWithTheirSubtrees) {
+  makeDirs(tree, {"ok/inner", "two\nlines/below", "cr\rname", "sibling"});
+  std::string treeFile = data / "t.vok";
+
+  Printed run = scan(tree.path(), &treeFile);
+
+  std::vector<std::string> lines = splitLines(readFile(treeFile).substr(kMark.size()));
+  std::vector<std::string> want{tree.path(), tree / "ok", tree / "ok/inner", tree / "sibling"};
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, want);
+  EXPECT_EQ(run.err, "");
+}
+
 TEST_F(ScanTest, ExcludedRootGivesOnlyTheMark) {
   makeDirs(tree, {"a"});
   std::string treeFile = data / "t.vok";
