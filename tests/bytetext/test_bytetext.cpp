@@ -4,6 +4,8 @@
 // a Windows edition matched as bytes, directories made through the DOS form
 // of the make-directory call, and the chooser's byte order and byte widths.
 #include <gtest/gtest.h>
+
+#include "support/testing.h"
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -216,29 +218,7 @@ TEST(ByteFiles, DroppingAPathRewritesAMarkedFileWithoutItsMark) {
   EXPECT_EQ(readFile(file), "/\n");
 }
 
-// Sets an environment variable (NULL: unsets it) and puts the old value back.
-class EnvVar {
- public:
-  EnvVar(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old, had_ = true;
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~EnvVar() {
-    if (had_)
-      setenv(name_.c_str(), old_.c_str(), 1);
-    else
-      unsetenv(name_.c_str());
-  }
-  EnvVar(const EnvVar&) = delete;
-  EnvVar& operator=(const EnvVar&) = delete;
-
- private:
-  std::string name_, old_;
-  bool had_ = false;
-};
+using vok::testing::EnvVar;
 
 // The scan in this edition: the DOS walk, the tree file without a mark.
 class ByteScan : public testing::Test {

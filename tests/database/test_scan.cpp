@@ -40,13 +40,7 @@ using vok::testing::writeFile;
 // Unicode editions, nothing in the byte-text editions.
 const std::string kMark = vok::edition::byteText ? "" : "\xEF\xBB\xBF";
 
-std::vector<std::string> splitLines(const std::string& content) {
-  std::vector<std::string> lines;
-  std::string line;
-  std::istringstream in(content);
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
-}
+using vok::testing::splitLines;
 
 void makeDirs(const TempDir& t, const std::vector<std::string>& dirs) {
   for (const auto& d : dirs) fs::create_directories(t / d);

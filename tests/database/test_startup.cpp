@@ -41,13 +41,7 @@ namespace {
 using vok::testing::readFile;
 using vok::testing::writeFile;
 
-std::vector<std::string> splitLines(const std::string& content) {
-  std::vector<std::string> lines;
-  std::string line;
-  std::istringstream in(content);
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
-}
+using vok::testing::splitLines;
 
 bool holdsLine(const std::string& content, const std::string& line) {
   for (const std::string& l : splitLines(content))

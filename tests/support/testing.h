@@ -29,6 +29,15 @@ inline std::string readFile(const std::string& path) {
   return s.str();
 }
 
+// The lines of a text, without their line feeds.
+inline std::vector<std::string> splitLines(const std::string& content) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::istringstream in(content);
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
 // Replaces the file with exactly these bytes.
 inline void writeFile(const std::string& path, const std::string& data) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << data;
