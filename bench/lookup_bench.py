@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Look-up benchmark: matchTreeFile over a large tree file against grep.
 
-  bench/lookup_bench.py [--build DIR] [--lines N] [--runs R] [--reference]
+  bench/lookup_bench.py [--build DIR] [--lines N] [--runs R] [--reference] [--baseline DRIVER]
 
 Builds the driver bench/lookup_main (configured with -DVOK_BENCH=ON), makes the
 deterministic tree file with ../shared/bench/make-corpus.py when it is missing,
@@ -12,7 +12,8 @@ match). Both commands run through sh the same way. Prints the median wall
 times, their ratio, and the maximum resident set size of each (from
 /usr/bin/time -v), also over a tree file a tenth the size, to show that the
 driver's memory does not grow with the file. --reference adds the direct
-form of the look-up for comparison.
+form of the look-up for comparison; --baseline adds another build of the
+driver (one made before a change, say), timed in the same runs.
 """
 import argparse
 import os
@@ -25,13 +26,14 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 CORPUS = os.path.join(ROOT, "..", "shared", "bench", "make-corpus.py")
-# (pattern given to vok, word given to grep)
-PATTERNS = [("lib*", "lib"), ("src", "src")]
+# (pattern given to vok, word given to grep): ASCII names, and one whose
+# lines are not all ASCII.
+PATTERNS = [("lib*", "lib"), ("src", "src"), ("Straße", "Straße")]
 
 
 def build(build_dir):
-    subprocess.run(["cmake", "-S", ROOT, "-B", build_dir, "-DVOK_BENCH=ON"], check=True,
-                   stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "-S", ROOT, "-B", build_dir, "-DVOK_BENCH=ON", "-DCMAKE_BUILD_TYPE=Release"],
+                   check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", build_dir, "--target", "lookup_main", "-j8"], check=True,
                    stdout=subprocess.DEVNULL)
     return os.path.join(build_dir, "bench", "lookup_main")
@@ -83,6 +85,7 @@ def main():
     ap.add_argument("--runs", type=int, default=9)
     ap.add_argument("--corpus-dir", default="/tmp/vok-lookup-bench")
     ap.add_argument("--reference", action="store_true")
+    ap.add_argument("--baseline", help="another lookup_main to time alongside")
     a = ap.parse_args()
 
     driver = build(a.build)
@@ -96,15 +99,20 @@ def main():
         }
         if a.reference:
             commands["direct"] = shell([driver, "--reference", pattern, big])
+        if a.baseline:
+            commands["baseline"] = shell([a.baseline, pattern, big])
         for command in commands.values():  # one warm-up run each
             wall(command)
         medians, outputs = measure(commands, a.runs)
         rss_big = max_rss_kb(commands["vok"])
         rss_small = max_rss_kb(shell([driver, pattern, small]))
         rss_grep = max_rss_kb(commands["grep"])
-        print("pattern %-5s vok %.1f ms (%s), grep -c -i %s %.1f ms (%s lines): ratio %.2f"
+        print("pattern %-6s vok %.1f ms (%s), grep -c -i %s %.1f ms (%s lines): ratio %.2f"
               % (pattern, medians["vok"] * 1e3, outputs["vok"], word, medians["grep"] * 1e3, outputs["grep"],
                  medians["vok"] / medians["grep"]))
+        if a.baseline:
+            print("              baseline %.1f ms (%s): ratio %.2f to grep"
+                  % (medians["baseline"] * 1e3, outputs["baseline"], medians["baseline"] / medians["grep"]))
         if a.reference:
             print("              direct form %.1f ms (%s): %.1f times the fast form"
                   % (medians["direct"] * 1e3, outputs["direct"], medians["direct"] / medians["vok"]))

@@ -19,3 +19,8 @@ extern const uint16_t wideFoldTable[kWideFoldSize];
 // Bit u (u below kWideFoldSize) is set when NFKC leaves unit u as it is wherever
 // it stands; a text made of such units alone is already in NFKC.
 extern const uint64_t nfkcStableBits[(kWideFoldSize + 63) / 64];
+
+// Whether unit u is one of those.
+inline bool nfkcStableUnit(unsigned u) {
+  return u < static_cast<unsigned>(kWideFoldSize) && ((nfkcStableBits[u >> 6] >> (u & 63)) & 1) != 0;
+}

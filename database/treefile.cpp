@@ -4,12 +4,12 @@
 //
 // The look-up decides how fast the program answers, so it avoids work that
 // cannot change a result. Byte tree files are read in large blocks, with the
-// line cutting of vok_getline. In the Unicode editions a text that is ASCII is
-// matched without its UTF-16 conversion and NFKC normalisation (both leave
-// ASCII as it is), against patterns normalised once per call, and a line whose
-// last component cannot begin like the pattern is passed over before it is
-// copied. The duplicate test uses a hash index of the target list. The direct
-// form (setReferencePath) gives the same lists; the tests compare the two.
+// line cutting of vok_getline. In the Unicode editions the patterns are
+// normalised once per call, and a line whose last component cannot begin as
+// the pattern does, once NFKC and the case and diacritic folding are applied,
+// is passed over before it is copied. The duplicate test uses a hash index of
+// the target list. The direct form (setReferencePath) gives the same lists;
+// the tests compare the two.
 #include "database/treefile.h"
 
 #include <algorithm>
@@ -39,7 +39,7 @@ constexpr int kLineMax = DD_MAXPATH - 1;     // characters of a line
 constexpr int kPatternMax = DD_MAXPATH - 3;  // leaves room for the stars of the path pattern
 constexpr int kItemMax = DD_MAXPATH - 3;     // one item of an environment list
 constexpr int kAliasWordMax = 255;
-constexpr size_t kBlockSize = 256 * 1024;
+constexpr size_t kBlockSize = 64 * 1024;  // larger reads copy slower: the block no longer stays in the cache
 
 bool referencePath = false;
 
@@ -156,7 +156,8 @@ class CaselessIndex {
 
 #if defined(VOK_UNICODE)
 // One pattern of a look-up, ready to be matched against many texts: its NFKC
-// form is made once, so that ASCII lines skip the matcher's conversions.
+// form is made once, so that a line is only converted and normalised itself,
+// and a text whose NFKC form cannot begin as the pattern does is passed over.
 class LinePattern {
  public:
   LinePattern(const char* pattern, int ignoreCase, int ignoreDiacritics)
@@ -164,28 +165,26 @@ class LinePattern {
     prepare();
   }
 
-  // False when a text whose first two bytes are c0 and c1 (0 past its end)
-  // cannot match; true when it may.
-  bool mayMatch(unsigned char c0, unsigned char c1) const {
-    // NFKC keeps an ASCII character that an ASCII character (or the end)
-    // follows in its place, and nothing can come before it; so when the
-    // pattern begins with an ordinary character, that pair alone decides
-    // whether the first comparison of the grammar can succeed.
-    if (literalStart_ && c0 < 0x80 && c1 < 0x80) return firstOk_[c0];
-    return true;
+  // False when a text that begins with these n bytes (the whole text, or at
+  // least its first kPrefix + 1 characters) cannot match; true when it may.
+  bool mayMatch(const char* text, size_t n) const {
+    // The grammar compares the ordinary characters at the start of the
+    // pattern one by one with the first units of the text's NFKC form.
+    if (prefix_ == 0) return true;
+    // Most texts fail at once: an ASCII character that an ASCII character
+    // (or the end) follows is the first unit (the empty text has none).
+    const unsigned char c0 = n > 0 ? static_cast<unsigned char>(text[0]) : 0;
+    const unsigned char c1 = n > 1 ? static_cast<unsigned char>(text[1]) : 0;
+    if (c0 < 0x80 && c1 < 0x80 && !ok_[0][c0]) return false;
+    return startMayMatch(text, n);
   }
 
   // matchTreeLine(text, pattern, ...) == 1.
   bool matches(const char* text) const {
-    if (referencePath) return matchTreeLine(text, pattern_, ignoreCase_, ignoreDiacritics_) == 1;
-    if (normalised_) {
-      unsigned char c0 = static_cast<unsigned char>(text[0]);
-      if (!mayMatch(c0, c0 ? static_cast<unsigned char>(text[1]) : 0)) return false;
-      char16_t wide[DD_MAXPATH];
-      if (widenAscii(text, wide))
-        return wildcardMatchWideCore(normalised_.get(), wide, ignoreCase_, table_) == 1;
-    }
-    return matchTreeLine(text, pattern_, ignoreCase_, ignoreDiacritics_) == 1;
+    if (referencePath || !normalised_)
+      return matchTreeLine(text, pattern_, ignoreCase_, ignoreDiacritics_) == 1;
+    if (!mayMatch(text, strnlen(text, 4 * (kPrefix + 1)))) return false;
+    return matchUnicodePrepared(text, normalised_.get(), ignoreCase_, ignoreDiacritics_) == 1;
   }
 
  private:
@@ -193,15 +192,46 @@ class LinePattern {
     void operator()(char16_t* p) const { free(p); }
   };
 
-  // Makes the pattern's NFKC form the way the tree-line matcher makes it, and
-  // the table of ASCII bytes that its first character accepts, found by
-  // asking the matcher's core about each byte.
+  // mayMatch over all the ordinary characters the pattern begins with.
+  bool startMayMatch(const char* text, size_t n) const {
+    char16_t units[kPrefix];
+    NfkcStart start{0, false};
+    size_t ascii = 0;  // ASCII characters stay as they are, and cut the text before them
+    while (ascii < n && ascii <= static_cast<size_t>(kPrefix) &&
+           static_cast<unsigned char>(text[ascii]) < 0x80)
+      ++ascii;
+    if (ascii == n || ascii > static_cast<size_t>(kPrefix)) {
+      start.units = static_cast<int>(std::min(ascii, static_cast<size_t>(kPrefix)));
+      start.whole = ascii == n && ascii <= static_cast<size_t>(kPrefix);
+      for (int i = 0; i < start.units; ++i) units[i] = static_cast<unsigned char>(text[i]);
+    } else {
+      start = nfkcStart(text, n, units, kPrefix);
+    }
+    const int known = std::min(start.units, prefix_);
+    for (int i = 0; i < known; ++i) {
+      if (!takes(i, units[i])) return false;
+    }
+    // A form that ends before the ordinary characters do cannot match.
+    return !(start.whole && start.units < prefix_);
+  }
+
+  // Whether the ordinary pattern character at position i takes the text unit u there.
+  bool takes(int i, char16_t u) const {
+    if (u < kWideFoldSize) return ok_[i][u];
+    const char16_t one[2] = {u, 0};
+    return wildcardMatchWideCore(head_[i], one, ignoreCase_, table_) == 1;
+  }
+
+  // Makes the pattern's NFKC form the way the tree-line matcher makes it, and,
+  // for each of the ordinary characters it begins with (at most kPrefix), the
+  // table of the units of the fold tables' range that it takes, found by
+  // asking the matcher's core about each.
   void prepare() {
-    char16_t units[DD_MAXPATH];
-    int n = utf8ToUtf16(units, pattern_, DD_MAXPATH);
+    char16_t wide[DD_MAXPATH];
+    int n = utf8ToUtf16(wide, pattern_, DD_MAXPATH);
     if (n < 0) return;  // the matcher goes its own way (and matches nothing)
     size_t length = 0;
-    uint16_t* form = u16_normalize(UNINORM_NFKC, reinterpret_cast<const uint16_t*>(units),
+    uint16_t* form = u16_normalize(UNINORM_NFKC, reinterpret_cast<const uint16_t*>(wide),
                                    static_cast<size_t>(n) + 1, nullptr, &length);
     if (form == nullptr || length == 0 || form[length - 1] != 0) {
       free(form);
@@ -209,33 +239,26 @@ class LinePattern {
     }
     normalised_.reset(reinterpret_cast<char16_t*>(form));
     table_ = ignoreDiacritics_ ? wideFoldTable : wideFoldIdentity;
-    char16_t first = normalised_.get()[0];
-    literalStart_ = first != 0 && first != u'*' && first != u'?' && first != u'[' && first != u'\\';
-    if (!literalStart_) return;
-    const char16_t head[2] = {first, 0};
-    for (int c = 0; c < 128; ++c) {
-      const char16_t one[2] = {static_cast<char16_t>(c), 0};
-      firstOk_[c] = wildcardMatchWideCore(head, one, ignoreCase_, table_) == 1;
+    const char16_t* p = normalised_.get();
+    for (; prefix_ < kPrefix; ++prefix_) {
+      const char16_t c = p[prefix_];
+      if (c == 0 || c == u'*' || c == u'?' || c == u'[' || c == u'\\') break;
+      head_[prefix_][0] = c;
+      ok_[prefix_][0] = false;  // the end of the text
+      for (int u = 1; u < kWideFoldSize; ++u) {
+        const char16_t one[2] = {static_cast<char16_t>(u), 0};
+        ok_[prefix_][u] = wildcardMatchWideCore(head_[prefix_], one, ignoreCase_, table_) == 1;
+      }
     }
   }
 
-  // The UTF-16 form of an ASCII text that fits the matcher's buffers; false
-  // for any other text.
-  static bool widenAscii(const char* text, char16_t* wide) {
-    int i = 0;
-    for (; text[i]; ++i) {
-      unsigned char c = static_cast<unsigned char>(text[i]);
-      if (c >= 0x80 || i >= DD_MAXPATH - 1) return false;
-      wide[i] = c;
-    }
-    wide[i] = 0;
-    return true;
-  }
+  static constexpr int kPrefix = 3;  // ordinary characters looked at
 
   std::unique_ptr<char16_t, FreeUnits> normalised_;  // NUL-terminated, made by the library
   const uint16_t* table_ = nullptr;
-  bool literalStart_ = false;
-  bool firstOk_[128] = {};
+  int prefix_ = 0;                        // ordinary characters the NFKC form begins with
+  char16_t head_[kPrefix][2] = {};        // each alone
+  bool ok_[kPrefix][kWideFoldSize] = {};  // whether each takes a unit
   const char* pattern_;
   int ignoreCase_;
   int ignoreDiacritics_;
@@ -249,7 +272,7 @@ class LinePattern {
       : pattern_(pattern), ignoreCase_(ignoreCase), ignoreDiacritics_(ignoreDiacritics) {}
 
   // Any line may match; the matcher decides.
-  bool mayMatch(unsigned char, unsigned char) const { return true; }
+  bool mayMatch(const char*, size_t) const { return true; }
 
   // matchTreeLine(text, pattern, ...) == 1.
   bool matches(const char* text) const {
@@ -401,11 +424,9 @@ class TreeFileSearch {
     if (length > 1 && line[length - 1] == '/' && line[length - 2] != ':') --length;
     const char* slash = static_cast<const char*>(memrchr(line, '/', static_cast<size_t>(length)));
     const char* component = slash ? slash + 1 : line;
-    long rest = line + length - component;
-    unsigned char c0 = rest > 0 ? static_cast<unsigned char>(component[0]) : 0;
-    unsigned char c1 = rest > 1 ? static_cast<unsigned char>(component[1]) : 0;
-    if (perfectTest_ && name_.mayMatch(c0, c1)) return true;
-    return perfectEmpty_ && wildName_.mayMatch(c0, c1);
+    const size_t rest = static_cast<size_t>(line + length - component);
+    if (perfectTest_ && name_.mayMatch(component, rest)) return true;
+    return perfectEmpty_ && wildName_.mayMatch(component, rest);
   }
 
   // The tests of one line: a NUL-terminated text in a buffer of DD_MAXPATH.
@@ -540,7 +561,9 @@ struct AliasLine {
 // Reads the next alias line: white space, the word, spaces, the path up to the
 // line end (CRs dropped). A line whose word is too long, that holds no path or
 // whose path is too long is read whole and marked unusable, so that it cannot
-// take the next line as its path. False at the end of the file.
+// take the next line as its path, nor its rest be read as another alias line;
+// a path cut at the limit would name another directory (the cut is reported
+// as the line readers report it). False at the end of the file.
 bool readAliasLine(FILE* f, AliasLine& entry) {
   int c;
   do c = getc(f);

@@ -3,10 +3,13 @@
 // a key policy; the byte matcher, the code-page folded matcher and the wide
 // (UTF-16, NFKC) matcher are its three instances. matchUnicode, the tree-file
 // matcher of the Unicode editions, runs for every line of a tree file, so it
-// takes two shortcuts that give the same results: when text and pattern are
-// both ASCII it runs the wide instance directly on the bytes, and it does not
-// hand the library a text that is already in NFKC. The byte-text editions
-// have no wide matcher: the folded byte matcher is their tree-file matcher.
+// takes shortcuts that give the same results: when text and pattern are both
+// ASCII it runs the wide instance directly on the bytes, it converts
+// well-formed UTF-8 itself, and it does not hand the library a text that is
+// already in NFKC. For the tree-file search it also matches against a pattern
+// normalised beforehand, and tells how the NFKC form of a text begins. The
+// byte-text editions have no wide matcher: the folded byte matcher is their
+// tree-file matcher.
 #include "database/wildcard.h"
 
 #include <cctype>
@@ -323,11 +326,83 @@ constexpr std::ptrdiff_t kMaxUnits = DD_MAXPATH - 1;
 // wherever it stands (the quick check of the Unicode normalisation forms).
 bool alreadyNfkc(const char16_t* s, std::size_t length) {
   for (std::size_t i = 0; i < length; ++i) {
-    const unsigned u = s[i];
-    if (u >= static_cast<unsigned>(kWideFoldSize) || ((nfkcStableBits[u >> 6] >> (u & 63)) & 1) == 0)
-      return false;
+    if (!nfkcStableUnit(s[i])) return false;
   }
   return true;
+}
+
+// The well-formed UTF-8 sequence at s (n > 0 bytes available): its length (1
+// to 4) with its code point in cp, or 0 when the bytes there are malformed or
+// cut short. Well-formed means as the system's conversion reads it: no
+// overlong forms, no surrogates, nothing above U+10FFFF.
+int decodeUtf8(const unsigned char* s, std::size_t n, char32_t& cp) {
+  const unsigned b = s[0];
+  if (b < 0x80) {
+    cp = b;
+    return 1;
+  }
+  int length;
+  unsigned lo = 0x80, hi = 0xBF;  // bounds of the second byte
+  if (b >= 0xC2 && b <= 0xDF) {
+    length = 2;
+    cp = b & 0x1F;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    length = 3;
+    cp = b & 0x0F;
+    if (b == 0xE0) lo = 0xA0;
+    if (b == 0xED) hi = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    length = 4;
+    cp = b & 0x07;
+    if (b == 0xF0) lo = 0x90;
+    if (b == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  if (n < static_cast<std::size_t>(length)) return 0;
+  for (int i = 1; i < length; ++i) {
+    const unsigned c = s[i];
+    if (c < (i == 1 ? lo : 0x80u) || c > (i == 1 ? hi : 0xBFu)) return 0;
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  return length;
+}
+
+// The UTF-16 units of one code point; their number.
+int encodeUtf16(char32_t cp, char16_t* out) {
+  if (cp < 0x10000) {
+    out[0] = static_cast<char16_t>(cp);
+    return 1;
+  }
+  cp -= 0x10000;
+  out[0] = static_cast<char16_t>(0xD800 + (cp >> 10));
+  out[1] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+  return 2;
+}
+
+// The first unit of the NFKC form of one code point (not NUL), or -1 when the
+// library fails. Lines share few leading characters that NFKC changes, so
+// the answers are kept in a small table by code point.
+long nfkcFirstUnitOf(char32_t cp) {
+  struct Slot {
+    char32_t cp;  // 0: empty
+    char16_t first;
+  };
+  static Slot slots[256];
+  Slot& slot = slots[cp & 255];
+  if (slot.cp == cp) return slot.first;
+  char16_t units[2];
+  const int n = encodeUtf16(cp, units);
+  char16_t buffer[32];
+  std::size_t length = sizeof buffer / sizeof buffer[0];
+  uint16_t* r = u16_normalize(UNINORM_NFKC, reinterpret_cast<const uint16_t*>(units),
+                              static_cast<std::size_t>(n), reinterpret_cast<uint16_t*>(buffer), &length);
+  if (r == nullptr) return -1;
+  const long first = length > 0 ? r[0] : -1;
+  if (r != reinterpret_cast<uint16_t*>(buffer)) std::free(r);
+  if (first < 0) return -1;
+  slot = {cp, static_cast<char16_t>(first)};
+  return first;
 }
 
 // Whether a normalisation may be skipped for a text that is already in NFKC.
@@ -379,16 +454,21 @@ int matchNormalizedLengths(const char16_t* text, std::size_t textLength, const c
   return wildcardMatchWideCore(normPattern.get(), normText.get(), ignoreCase, table) == kMatch;
 }
 
+// The two roads of matchUnicode: the general one converts with utf8ToUtf16
+// and normalises through the library every time; the quick one converts with
+// quickUtf8ToUtf16 and skips the library for texts already in NFKC.
+enum class Road { general, quick };
+
 // Converts both to UTF-16 (both always), then normalises and matches.
-int matchConverted(const char* text, const char* pattern, int ignoreCase, int ignoreDiacritics,
-                   Shortcut shortcut) {
+int matchConverted(const char* text, const char* pattern, int ignoreCase, int ignoreDiacritics, Road road) {
   if (text == nullptr || pattern == nullptr) return 0;
-  const int textLength = utf8ToUtf16(textUnits, text, DD_MAXPATH);
-  const int patternLength = utf8ToUtf16(patternUnits, pattern, DD_MAXPATH);
+  const auto convert = road == Road::quick ? quickUtf8ToUtf16 : utf8ToUtf16;
+  const int textLength = convert(textUnits, text, DD_MAXPATH);
+  const int patternLength = convert(patternUnits, pattern, DD_MAXPATH);
   if (textLength < 0 || patternLength < 0) return 0;
   return matchNormalizedLengths(textUnits, static_cast<std::size_t>(textLength), patternUnits,
                                 static_cast<std::size_t>(patternLength), ignoreCase, ignoreDiacritics,
-                                shortcut);
+                                road == Road::quick ? Shortcut::allowed : Shortcut::never);
 }
 
 }  // namespace
@@ -409,7 +489,7 @@ int matchNormalized(const char16_t* text, const char16_t* pattern, int ignoreCas
 
 // matchUnicode the long way: convert both, normalise both through the library, match.
 int matchUnicodeGeneral(const char* text, const char* pattern, int ignoreCase, int ignoreDiacritics) {
-  return matchConverted(text, pattern, ignoreCase, ignoreDiacritics, Shortcut::never);
+  return matchConverted(text, pattern, ignoreCase, ignoreDiacritics, Road::general);
 }
 
 // matchUnicode when both are ASCII, else -1. ASCII converts unit for unit and
@@ -432,7 +512,91 @@ int matchUnicodeAscii(const char* text, const char* pattern, int ignoreCase, int
 int matchUnicode(const char* text, const char* pattern, int ignoreCase, int ignoreDiacritics) {
   const int quick = matchUnicodeAscii(text, pattern, ignoreCase, ignoreDiacritics);
   if (quick >= 0) return quick;
-  return matchConverted(text, pattern, ignoreCase, ignoreDiacritics, Shortcut::allowed);
+  return matchConverted(text, pattern, ignoreCase, ignoreDiacritics, Road::quick);
+}
+
+// matchUnicode(text, pattern, ...) for a pattern given as its NFKC form, for
+// the tree-file search, which matches one pattern against many lines: the
+// text is converted and normalised as matchUnicode does it.
+int matchUnicodePrepared(const char* text, const char16_t* patternNfkc, int ignoreCase,
+                         int ignoreDiacritics) {
+  if (text == nullptr || patternNfkc == nullptr) return 0;
+  const int length = quickUtf8ToUtf16(textUnits, text, DD_MAXPATH);
+  if (length < 0) return 0;
+  const Nfkc normText(textUnits, static_cast<std::size_t>(length), textNfkc, Shortcut::allowed);
+  if (normText.get() == nullptr) return 0;
+  const uint16_t* table = ignoreDiacritics != 0 ? wideFoldTable : wideFoldIdentity;
+  return wildcardMatchWideCore(patternNfkc, normText.get(), ignoreCase, table) == kMatch;
+}
+
+// The beginning of the NFKC form of a UTF-8 text (n bytes, no NUL among
+// them), as far as its first characters settle it.
+//
+// NFKC works on the canonical decomposition, and a unit marked NFKC-stable
+// decomposes to a starter that nothing composes with as the second of a pair:
+// nothing after it reaches back over it. So the form of a text cut before
+// such a unit is the form of the part before the cut followed by the form of
+// the rest; the form of a stable unit alone is the unit. The first character
+// contributes the first unit of its own form when the second character is
+// stable (or the text ends), and every later stable character its own unit
+// when the character after it is stable too (or the text ends).
+NfkcStart nfkcStart(const char* s, std::size_t n, char16_t* out, int room) {
+  if (s == nullptr || room <= 0) return {0, false};
+  if (n == 0) return {0, true};
+  const unsigned char* b = reinterpret_cast<const unsigned char*>(s);
+  char32_t cp;
+  int length = decodeUtf8(b, n, cp);
+  if (length == 0) return {0, false};  // malformed: the conversion replaces it
+  std::size_t at = static_cast<std::size_t>(length);
+  int units = 0;
+  bool firstStable = nfkcStableUnit(cp);
+  for (;;) {
+    // cp, the character before position at, is settled when the next one is stable or there is none.
+    char32_t next = 0;
+    if (at < n) {
+      length = decodeUtf8(b + at, n - at, next);
+      if (length == 0 || !nfkcStableUnit(next)) return {units, false};
+    }
+    if (units == 0 && !firstStable) {
+      const long first = nfkcFirstUnitOf(cp);
+      if (first < 0) return {0, false};
+      out[units++] = static_cast<char16_t>(first);
+      return {units, false};  // the rest of its form is not looked at
+    }
+    out[units++] = static_cast<char16_t>(cp);
+    if (at >= n) return {units, true};
+    if (units == room) return {units, false};
+    cp = next;
+    at += static_cast<std::size_t>(length);
+  }
+}
+
+// utf8ToUtf16 with its results: well-formed text is converted here, any
+// other by utf8ToUtf16, which replaces what is malformed. A well-formed
+// beginning gives the same units either way, so a text whose beginning does
+// not fit fails on both.
+int quickUtf8ToUtf16(char16_t* out, const char* in, int units) {
+  if (out == nullptr || in == nullptr || units <= 0) return utf8ToUtf16(out, in, units);
+  const unsigned char* s = reinterpret_cast<const unsigned char*>(in);
+  const std::size_t n = std::strlen(in);
+  int written = 0;
+  for (std::size_t i = 0; i < n;) {
+    char32_t cp = s[i];
+    int length = 1;
+    if (cp >= 0x80) {
+      length = decodeUtf8(s + i, n - i, cp);
+      if (length == 0) return utf8ToUtf16(out, in, units);
+    }
+    const int need = cp >= 0x10000 ? 2 : 1;
+    if (written + need >= units) {  // no room for it and the NUL
+      out[0] = 0;
+      return -1;
+    }
+    written += encodeUtf16(cp, out + written);
+    i += static_cast<std::size_t>(length);
+  }
+  out[written] = 0;
+  return written;
 }
 
 #endif

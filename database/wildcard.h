@@ -3,6 +3,7 @@
 // NFKC-normalised UTF-16 units. The cores return 1 match, 0 no match, 2 abort
 // (the text ran out at a star with pattern left); the wrappers give 1 or 0.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 int recmatch(const unsigned char* pattern, const unsigned char* text, int ignoreCase);
@@ -24,7 +25,23 @@ const unsigned char* foldTableForCodePage(unsigned codePage);
 // (UTF-16, NFKC through the library every time, wide core), and the one for
 // ASCII text and pattern, which gives -1 when either is not ASCII and
 // otherwise the general road's result. matchUnicode itself takes the ASCII
-// road when it can, and otherwise the general road with the library skipped
-// for a text that is already in NFKC.
+// road when it can, and otherwise the general road with its own conversion of
+// well-formed UTF-8 and the library skipped for a text already in NFKC.
 int matchUnicodeGeneral(const char* text, const char* pattern, int ignoreCase, int ignoreDiacritics);
 int matchUnicodeAscii(const char* text, const char* pattern, int ignoreCase, int ignoreDiacritics);
+
+// For a search that matches one pattern against many texts: matchUnicode for
+// a pattern given as its NFKC form (NUL-terminated units, from a pattern
+// whose UTF-16 form fits DD_MAXPATH units); and the first units of the NFKC
+// form of a UTF-8 text of n bytes (no NUL among them) as far as the text's
+// first characters settle them, at most room of them, with whether they are
+// the whole form.
+int matchUnicodePrepared(const char* text, const char16_t* patternNfkc, int ignoreCase, int ignoreDiacritics);
+struct NfkcStart {
+  int units;   // units written
+  bool whole;  // the form has no more
+};
+NfkcStart nfkcStart(const char* text, std::size_t n, char16_t* out, int room);
+
+// utf8ToUtf16 with the same units and results, quicker for well-formed text.
+int quickUtf8ToUtf16(char16_t* out, const char* in, int units);

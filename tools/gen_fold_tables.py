@@ -37,6 +37,14 @@ BYTE_TABLES = [
     ("foldTable8592", "iso8859-2"),
 ]
 
+# Windows code page 1250 and ISO 8859-2 hold the letters concerned at the same bytes.
+CENTRAL_EUROPEAN_DEPARTURES = {
+    0xD0: ("\u0110", "D"),
+    0xDE: ("\u0162", None),
+    0xF0: ("\u0111", "d"),
+    0xFE: ("\u0163", None),
+}
+
 # byte -> (the character the codec must give for it, its entry; None keeps the byte).
 BYTE_DEPARTURES = {
     "foldTable437": {0x9B: ("\u00a2", "c")},
@@ -47,12 +55,7 @@ BYTE_DEPARTURES = {
         0xDD: ("\u0162", None),
         0xEE: ("\u0163", None),
     },
-    "foldTable1250": {
-        0xD0: ("\u0110", "D"),
-        0xDE: ("\u0162", None),
-        0xF0: ("\u0111", "d"),
-        0xFE: ("\u0163", None),
-    },
+    "foldTable1250": CENTRAL_EUROPEAN_DEPARTURES,
     "foldTable1252": {
         0x9F: ("\u0178", None),
         0xD0: ("\u00d0", "D"),
@@ -60,12 +63,7 @@ BYTE_DEPARTURES = {
         0xF8: ("\u00f8", "o"),
     },
     "foldTable8591": {0xD0: ("\u00d0", "D"), 0xD8: ("\u00d8", "O"), 0xF8: ("\u00f8", "o")},
-    "foldTable8592": {
-        0xD0: ("\u0110", "D"),
-        0xDE: ("\u0162", None),
-        0xF0: ("\u0111", "d"),
-        0xFE: ("\u0163", None),
-    },
+    "foldTable8592": CENTRAL_EUROPEAN_DEPARTURES,
 }
 
 # Letters that the decomposition rule leaves alone (most have no canonical

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "containers/i18n.h"
 #include "database/input.h"
@@ -107,6 +109,37 @@ bool collatesBefore(const char* a, const char* b) {
   return std::strcoll(a, b) < 0;
 #endif
 }
+
+// What the sort compares an entry by, worked out once per entry instead of at
+// every comparison: the entry's wide form, or nothing when the entry does not
+// convert, which then compares by byte collation. (The locale's wcsxfrm keys
+// would be cheaper still, but do not always order as wcscoll does.)
+struct SortKey {
+  bool wide = false;
+  std::wstring key;
+};
+
+#if !defined(VOK_BYTE_TEXT)
+// The key of one entry.
+SortKey sortKeyOf(const char* t) {
+  SortKey k;
+  if (utf8ToUtf16(sortUnitsA, t != nullptr ? t : "", DD_MAXPATH) < 0) return k;
+  widen(sortUnitsA, sortWideA);
+  k.key = sortWideA;
+  k.wide = true;
+  return k;
+}
+
+// collatesBefore by the keys: the same answer, without converting again.
+bool keyBefore(const SortKey& ka, const SortKey& kb, const char* a, const char* b) {
+  if (ka.wide && kb.wide) return std::wcscoll(ka.key.c_str(), kb.key.c_str()) < 0;
+  return std::strcoll(a != nullptr ? a : "", b != nullptr ? b : "") < 0;
+}
+#endif
+
+// Above this many entries the keys would take much memory: the sort then
+// compares by collatesBefore directly.
+constexpr int kMostKeyedEntries = 200000;
 
 // ---- drawing one entry ----
 
@@ -454,29 +487,57 @@ void swapItems(text* array, int i, int j) {
   array[j] = t;
 }
 
-// Quicksort of slots left..right by the collation test, pivot in the middle.
-// The smaller part is sorted by recursion and the larger by the loop: the
-// parts are disjoint, so the order is the same either way, and the depth stays
-// logarithmic for any input.
+namespace {
+
+// The quicksort of slots left..right, pivot in the middle. The smaller part
+// is sorted by recursion and the larger by the loop: the parts are disjoint,
+// so the order is the same either way, and the depth stays logarithmic for
+// any input. With keys (one per slot, from slot 0), they move with the slots.
+void quicksort(text* a, std::vector<SortKey>* keys, int left, int right) {
+  auto before = [&](int i, int j) {
+#if !defined(VOK_BYTE_TEXT)
+    if (keys != nullptr) return keyBefore((*keys)[i], (*keys)[j], a[i], a[j]);
+#endif
+    return collatesBefore(a[i], a[j]);
+  };
+  auto swap = [&](int i, int j) {
+    swapItems(a, i, j);
+    if (keys != nullptr) std::swap((*keys)[i], (*keys)[j]);
+  };
+  while (left < right) {
+    swap(left, left + (right - left) / 2);
+    int last = left;
+    for (int i = left + 1; i <= right; ++i)
+      if (before(i, left)) swap(++last, i);
+    swap(left, last);
+    if (last - left < right - last) {
+      quicksort(a, keys, left, last - 1);
+      left = last + 1;
+    } else {
+      quicksort(a, keys, last + 1, right);
+      right = last - 1;
+    }
+  }
+}
+
+}  // namespace
+
+// Sorts slots left..right in place by the collation test.
 void sortNamesetRange(nameset set, int left, int right) {
   if (set == nullptr || set->array == nullptr || set->size == 0) return;
   left = std::max(left, 0);
   right = static_cast<int>(std::min<long>(right, static_cast<long>(set->size) - 1));
+  if (left >= right) return;
   text* a = set->array;
-  while (left < right) {
-    swapItems(a, left, left + (right - left) / 2);
-    int last = left;
-    for (int i = left + 1; i <= right; ++i)
-      if (collatesBefore(a[i], a[left])) swapItems(a, ++last, i);
-    swapItems(a, left, last);
-    if (last - left < right - last) {
-      sortNamesetRange(set, left, last - 1);
-      left = last + 1;
-    } else {
-      sortNamesetRange(set, last + 1, right);
-      right = last - 1;
-    }
+#if !defined(VOK_BYTE_TEXT)
+  if (right - left < kMostKeyedEntries) {
+    std::vector<SortKey> keys(static_cast<size_t>(right) + 1);
+    for (int i = left; i <= right; ++i) keys[i] = sortKeyOf(a[i]);
+    quicksort(a, &keys, left, right);
+    return;
   }
+#endif
+  quicksort(a, nullptr, left, right);
 }
 
 // Sorts a whole list in place.

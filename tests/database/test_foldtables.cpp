@@ -4,12 +4,12 @@
 #include <iconv.h>
 
 #include <cctype>
-#include <clocale>
 #include <cstdint>
 #include <cwctype>
 #include <string>
 
 #include "database/foldtables.h"
+#include "support/testing.h"
 
 namespace {
 
@@ -49,16 +49,13 @@ int letterCase(uint32_t u) {
   return 0;
 }
 
+// The letter case of code points needs a UTF-8 locale.
 class FoldTables : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved_ = std::setlocale(LC_ALL, nullptr);
-    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
-  }
-  void TearDown() override { std::setlocale(LC_ALL, saved_.c_str()); }
+  void SetUp() override { ASSERT_TRUE(locale_.ok()); }
 
  private:
-  std::string saved_;
+  vok::testing::LocaleScope locale_{"C.UTF-8"};
 };
 
 TEST_F(FoldTables, ByteTablesChangeTheirCountAndKeepTheInvariants) {

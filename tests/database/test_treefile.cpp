@@ -4,31 +4,25 @@
 // environment lists, and the fast reading and matching held against the
 // direct form over many generated lines.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 
 #include <algorithm>
-#include <clocale>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "database/treefile.h"
+#include "support/testing.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
+using vok::testing::LocaleScope;
+using vok::testing::TempDir;
+using vok::testing::writeFile;
 
 const std::string kFixtures = std::string(VOK_SOURCE_DIR) + "/tests/fixtures/treefile/";
 const std::string kTooLong =
     "Vok: error: line too long in vok_getline() ( > 1027). Fix: increase DD_MAXPATH.\n";
-
-void writeFile(const std::string& path, const std::string& data) {
-  std::ofstream(path, std::ios::binary) << data;
-}
 
 Lines entriesOf(nameset list) {
   Lines out;
@@ -47,21 +41,6 @@ int countOf(const std::string& haystack, const std::string& needle) {
   for (auto at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) ++n;
   return n;
 }
-
-// A private directory for the files of one test, removed afterwards.
-class TempDir {
- public:
-  TempDir() {
-    char name[] = "/tmp/vok-treefile-XXXXXX";
-    path_ = mkdtemp(name);
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 struct Flags {
   int ignoreCase = 1;
@@ -91,9 +70,9 @@ struct Result {
 
 Result search(const std::string& content, const std::string& pattern, Flags f = {}) {
   TempDir dir;
-  writeFile(dir.file("treedata.vok"), content);
+  writeFile(dir / "treedata.vok", content);
   Lists lists;
-  lists.match(pattern, dir.file("treedata.vok"), f);
+  lists.match(pattern, dir / "treedata.vok", f);
   return {entriesOf(lists.perfect), entriesOf(lists.wild)};
 }
 
@@ -224,9 +203,9 @@ TEST(MatchTreeFile, RelativeTreeFileLinesGetItsDirectory) {
 TEST(MatchTreeFile, RelativeLineTooLongWithItsPrefixIsSkipped) {
   TempDir dir;
   const std::string longLine = std::string(1027 - dir.path().size() - 1 - 4, 'a') + "/src";
-  writeFile(dir.file("rtdata.vok"), longLine + "x/src\n" + longLine + "\n");
+  writeFile(dir / "rtdata.vok", longLine + "x/src\n" + longLine + "\n");
   Lists lists;
-  lists.match("src", dir.file("rtdata.vok"), {}, 1);
+  lists.match("src", dir / "rtdata.vok", {}, 1);
   EXPECT_EQ(entriesOf(lists.perfect), Lines{dir.path() + "/" + longLine});
 }
 
@@ -275,12 +254,12 @@ TEST(MatchTreeFile, BansFiltersAndDuplicates) {
   };
   TempDir dir;
   for (const auto& c : cases) {
-    writeFile(dir.file("t.vok"), c.lines);
+    writeFile(dir / "t.vok", c.lines);
     Lists lists;
     for (const auto& b : c.banned) addToNamesetArray(textNew(b.c_str()), lists.banned);
     for (const auto& f : c.filters) addToNamesetArray(textNew(f.c_str()), lists.filters);
     for (const auto& p : c.perfectBefore) addToNamesetArray(textNew(p.c_str()), lists.perfect);
-    lists.match("src", dir.file("t.vok"));
+    lists.match("src", dir / "t.vok");
     EXPECT_EQ(entriesOf(lists.perfect), c.perfect) << c.what;
     EXPECT_EQ(entriesOf(lists.wild), c.wild) << c.what;
   }
@@ -303,10 +282,10 @@ TEST(MatchTreeFile, MissingTreeFileIsReportedAndSkipped) {
   Lists lists;
   addToNamesetArray(textNew("/kept"), lists.perfect);
   testing::internal::CaptureStderr();
-  lists.match("src", dir.file("missing.vok"));
+  lists.match("src", dir / "missing.vok");
   lists.match("src", dir.path());
   std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err, "Vok: error: Unable to read file " + dir.file("missing.vok") +
+  EXPECT_EQ(err, "Vok: error: Unable to read file " + (dir / "missing.vok") +
                      ": No such file or directory\nVok: error: Unable to read file " + dir.path() +
                      ": Not a regular file.\n");
   EXPECT_EQ(entriesOf(lists.perfect), Lines{"/kept"});
@@ -387,28 +366,42 @@ TEST(BanTest, FirstEntryThatBansThePath) {
   namesetRelease(list, 1);
 }
 
+// A list for the cases of a test; NULL for a missing list.
+struct ListCase {
+  const char* text;
+  bool missing;  // the list is NULL
+  Lines list;
+  int result;
+};
+
 TEST(FilterTest, PathMustHoldOneItem) {
-  nameset none = namesetNew();
-  nameset one = listOf({"*foo*"});
-  nameset two = listOf({"*foo*", "*bar*"});
-  EXPECT_EQ(rejectedByFilters("/a/b", none), 0);
-  EXPECT_EQ(rejectedByFilters("/a/b", nullptr), 0);
-  EXPECT_EQ(rejectedByFilters("/a/FOO/b", one), 0);
-  EXPECT_EQ(rejectedByFilters("/a/bar", one), 1);
-  EXPECT_EQ(rejectedByFilters("/a/bar", two), 0);
-  EXPECT_EQ(rejectedByFilters("/a/baz", two), 1);
-  for (nameset l : {none, one, two}) namesetRelease(l, 1);
+  const std::vector<ListCase> cases = {
+      {"/a/b", false, {}, 0},  // no filters let every path pass
+      {"/a/b", true, {}, 0},
+      {"/a/FOO/b", false, {"*foo*"}, 0},
+      {"/a/bar", false, {"*foo*"}, 1},
+      {"/a/bar", false, {"*foo*", "*bar*"}, 0},
+      {"/a/baz", false, {"*foo*", "*bar*"}, 1},
+      {nullptr, false, {"*foo*"}, 0},
+  };
+  for (const auto& c : cases) {
+    nameset list = c.missing ? nullptr : listOf(c.list);
+    EXPECT_EQ(rejectedByFilters(c.text, list), c.result) << (c.text ? c.text : "NULL");
+    namesetRelease(list, 1);
+  }
 }
 
 TEST(DuplicateTest, ListHasNoCase) {
-  nameset list = listOf({"c:/Work", "/a"});
-  EXPECT_EQ(listHasNoCase("C:/WORK", list), 1);
-  EXPECT_EQ(listHasNoCase("/a", list), 1);
-  EXPECT_EQ(listHasNoCase("c:/work2", list), 0);
-  EXPECT_EQ(listHasNoCase("c:/wor", list), 0);
-  EXPECT_EQ(listHasNoCase(nullptr, list), 0);
-  EXPECT_EQ(listHasNoCase("/a", nullptr), 0);
-  namesetRelease(list, 1);
+  const Lines list = {"c:/Work", "/a"};
+  const std::vector<ListCase> cases = {
+      {"C:/WORK", false, list, 1}, {"/a", false, list, 1},    {"c:/work2", false, list, 0},
+      {"c:/wor", false, list, 0},  {nullptr, false, list, 0}, {"/a", true, {}, 0},
+  };
+  for (const auto& c : cases) {
+    nameset set = c.missing ? nullptr : listOf(c.list);
+    EXPECT_EQ(listHasNoCase(c.text, set), c.result) << (c.text ? c.text : "NULL");
+    namesetRelease(set, 1);
+  }
 }
 
 TEST(EnvironmentLists, SplitPathAndFilterLists) {
@@ -464,6 +457,9 @@ TEST(MatchAliasFile, AliasLines) {
       {"after", 0, {}, {"c:/after"}, {}},  // not taken as the path of the line before
       {std::string(300, 'w'), 0, {}, {}, {}},
       {std::string(255, 'w'), 0, {}, {}, {}},
+      {std::string(255, 'v'), 0, {}, {"c:/v255"}, {}},  // the longest alias
+      {std::string(256, 'u'), 0, {}, {}, {}},
+      {std::string(255, 'u'), 0, {}, {}, {}},  // not taken for a cut one
       {"sp", 0, {}, {"c:/trailing  "}, {}},
       {"tabbed", 0, {}, {"\tc:/tab"}, {}},
       {"crlf", 0, {}, {"c:/crlf"}, {}},
@@ -486,59 +482,104 @@ TEST(MatchAliasFile, MissingFileIsSilentAndLongPathSkipped) {
   TempDir dir;
   Lists lists;
   testing::internal::CaptureStderr();
-  matchAliasFile("proj", dir.file("alias.vok").c_str(), lists.perfect, lists.wild, 0);
+  matchAliasFile("proj", (dir / "alias.vok").c_str(), lists.perfect, lists.wild, 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_TRUE(namesetIsEmpty(lists.perfect));
 
-  writeFile(dir.file("alias.vok"), "big c:/" + std::string(1100, 'x') + "\nbig c:/small\n");
+  writeFile(dir / "alias.vok", "big c:/" + std::string(1100, 'x') + "\nbig c:/small\n");
   testing::internal::CaptureStderr();
-  matchAliasFile("big", dir.file("alias.vok").c_str(), lists.perfect, lists.wild, 0);
+  matchAliasFile("big", (dir / "alias.vok").c_str(), lists.perfect, lists.wild, 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), kTooLong);
   EXPECT_EQ(entriesOf(lists.perfect), Lines{"c:/small"});
 }
 
-// A tree file of generated lines with everything the readers and matchers
-// treat specially: case and diacritic variants, compatibility characters,
-// broken UTF-8, CRs, NULs, trailing slashes, drives, empty and long lines.
-std::string generatedTreeFile(unsigned seed) {
-  const std::vector<std::string> parts = {"src",
-                                          "Src",
-                                          "SRC",
-                                          "srcx",
-                                          "lib",
-                                          "libs",
-                                          "Library",
-                                          "local",
-                                          "r\xc3\xa9sum\xc3\xa9",
-                                          "resume",
-                                          "R\xc3\x89SUM\xc3\x89",
-                                          "\xef\xac\x81les",
-                                          "files",
-                                          "FILES",
-                                          "\xef\xbc\xa6\xef\xbd\x95\xef\xbd\x8c\xef\xbd\x8c",
-                                          "full",
-                                          "\xe4\xb8\xad\xe6\x96\x87",
-                                          "stra\xc3\x9f"
-                                          "e",
-                                          "a*b",
-                                          "[x]",
-                                          "\xff",
-                                          "\xc3",
-                                          "s\xc3",
-                                          "tmp",
-                                          "foo",
-                                          "bar",
-                                          "e\xcc\x81",
-                                          "c\xcc\xa7",
-                                          "l\xef\xbd\x89"
-                                          "b",
-                                          "sr",
-                                          "s"};
+// Names with everything the readers and matchers treat specially: case and
+// diacritic variants, compatibility characters, broken UTF-8.
+const std::vector<std::string> kNames = {"src",
+                                         "Src",
+                                         "SRC",
+                                         "srcx",
+                                         "lib",
+                                         "libs",
+                                         "Library",
+                                         "local",
+                                         "r\xc3\xa9sum\xc3\xa9",
+                                         "resume",
+                                         "R\xc3\x89SUM\xc3\x89",
+                                         "\xef\xac\x81les",
+                                         "files",
+                                         "FILES",
+                                         "\xef\xbc\xa6\xef\xbd\x95\xef\xbd\x8c\xef\xbd\x8c",
+                                         "full",
+                                         "\xe4\xb8\xad\xe6\x96\x87",
+                                         "stra\xc3\x9f"
+                                         "e",
+                                         "a*b",
+                                         "[x]",
+                                         "\xff",
+                                         "\xc3",
+                                         "s\xc3",
+                                         "tmp",
+                                         "foo",
+                                         "bar",
+                                         "e\xcc\x81",
+                                         "c\xcc\xa7",
+                                         "l\xef\xbd\x89"
+                                         "b",
+                                         "sr",
+                                         "s"};
+
+// Names whose first characters are not plain ASCII letters, or only look so
+// after NFKC: what a prefilter on the beginning of a name must get right.
+const std::vector<std::string> kLeadingNames = {
+    "Stra\u00dfe",
+    "STRASSE",
+    "strasse",
+    "\uff33tra\u00dfe",
+    "\u017ftra\u00dfe",
+    "S\u0301tra\u00dfe",
+    "s\u0327rc",
+    "\u015frc",
+    "\u015e",
+    "\u00c6r\u00f8",
+    "\u00d8lstykke",
+    "\u00c5ngstr\u00f6m",
+    "A\u030angstr\u00f6m",
+    "Angstrom",
+    "\u0141\u00f3d\u017a",
+    "Lodz",
+    "\u00dcbersicht",
+    "U\u0308bersicht",
+    "\ufb01les",
+    "\uff26\uff55\uff4c\uff4c",
+    "\u65e5\u672c\u8a9e",
+    "\u4e2d\u6587",
+    "\u212aelvin",
+    "kelvin",
+    "\u0301src",
+    "\U0001F600src",
+    "\u0130stanbul",
+    "\u0131stanbul",
+    "istanbul",
+    "\u00bdsrc",
+    "\u01c4z",
+    "\u00e9",
+    "e\u0301",
+    "\xffsrc",
+    "\xc3src",
+    "s",
+    "",
+    "St",
+};
+
+// A tree file of generated lines made of the names, with CRs, NULs, trailing
+// slashes, drives, empty and long lines.
+std::string generatedTreeFile(unsigned seed, const std::vector<std::string>& parts) {
   std::mt19937 rng(seed);
   auto pick = [&](size_t n) { return static_cast<size_t>(rng() % n); };
   std::string out = pick(2) ? "\xef\xbb\xbf" : "";
-  // A first line of 200 000 bytes puts the end of the first read block among
-  // ordinary lines.
+  // A first line of 200 000 bytes spans several read blocks; the later
+  // blocks end among ordinary lines.
   out += std::string(200000, 'a') + "/src\n";
   while (out.size() < 320 * 1024) {
     std::string line;
@@ -566,15 +607,65 @@ TEST(MatchTreeFile, FastFormGivesTheListsOfTheDirectForm) {
                                              "resume",  "files",  "full",     "\xe4\xb8\xad\xe6\x96\x87",
                                              "foo/src", "c:/src", "a\\*",     "*",
                                              "l",       "tmp",    "\xc3\xa9", "\xef\xbd\x93rc"};
+  // Patterns that begin with characters NFKC, case or diacritic folding may
+  // give to a name with other first bytes.
+  const std::vector<std::string> leadingPatterns = {
+      "Stra\u00dfe",
+      "strasse",
+      "STRA\u1e9eE",
+      "\u017ftra\u00dfe",
+      "\uff33tra\u00dfe",
+      "St*e",
+      "\u015frc",
+      "s\u0327rc",
+      "src",
+      "\u00c6r\u00f8",
+      "Aero",
+      "\u00d8lstykke",
+      "Olstykke",
+      "\u00c5ngstr\u00f6m",
+      "Angstrom",
+      "\u0141\u00f3d\u017a",
+      "Lodz",
+      "\u00dcbersicht",
+      "Ubersicht",
+      "\ufb01les",
+      "files",
+      "Full",
+      "\u65e5\u672c\u8a9e",
+      "\u212aelvin",
+      "Kelvin",
+      "\u0130stanbul",
+      "istanbul",
+      "1\u2044"
+      "2src",
+      "D\u017dz",
+      "e\u0301",
+      "\u00e9*",
+      "c:/Stra\u00dfe",
+      "S",
+      "s?",
+      "\U0001F600src",
+  };
+  const struct {
+    unsigned seed;
+    const char* locale;  // the program runs under the user's locale, which decides towlower
+    const std::vector<std::string>* names;
+    const std::vector<std::string>* patterns;
+  } runs[] = {
+      {1, "C", &kNames, &patterns},
+      {2, "C.UTF-8", &kNames, &patterns},
+      {3, "C.UTF-8", &kLeadingNames, &leadingPatterns},
+      {4, "C", &kLeadingNames, &leadingPatterns},
+  };
   const std::vector<Flags> flagSets = {{1, 0, 0}, {0, 0, 0}, {1, 0, 1}, {1, 1, 0}};
   TempDir dir;
-  // The program runs under the user's locale, which decides towlower.
-  const std::string saved = setlocale(LC_ALL, nullptr);
-  for (unsigned seed : {1u, 2u}) {
-    ASSERT_NE(setlocale(LC_ALL, seed == 1 ? "C" : "C.UTF-8"), nullptr);
-    writeFile(dir.file("gen.vok"), generatedTreeFile(seed));
+  for (const auto& run : runs) {
+    LocaleScope locale(run.locale);
+    ASSERT_TRUE(locale.ok()) << run.locale;
+    writeFile(dir / "gen.vok", generatedTreeFile(run.seed, *run.names));
     for (int relative : {0, 1}) {
-      for (const auto& pattern : patterns) {
+      for (const auto& pattern : *run.patterns) {
         for (const auto& flags : flagSets) {
           if (relative && &flags != &flagSets.front()) continue;  // the prefix does not depend on them
           Result got[2];
@@ -585,14 +676,15 @@ TEST(MatchTreeFile, FastFormGivesTheListsOfTheDirectForm) {
             addToNamesetArray(textNew("*/tmp"), lists.banned);
             if (relative) addToNamesetArray(textNew("*s*"), lists.filters);
             testing::internal::CaptureStderr();
-            lists.match(pattern, dir.file("gen.vok"), flags, relative);
+            lists.match(pattern, dir / "gen.vok", flags, relative);
             err[reference] = testing::internal::GetCapturedStderr();
             got[reference] = {entriesOf(lists.perfect), entriesOf(lists.wild)};
           }
           vok::treefile::setReferencePath(false);
-          const std::string where = "seed " + std::to_string(seed) + " relative " + std::to_string(relative) +
-                                    " pattern " + pattern + " flags " + std::to_string(flags.ignoreCase) +
-                                    std::to_string(flags.wildOnly) + std::to_string(flags.ignoreDiacritics);
+          const std::string where = "seed " + std::to_string(run.seed) + " relative " +
+                                    std::to_string(relative) + " pattern " + pattern + " flags " +
+                                    std::to_string(flags.ignoreCase) + std::to_string(flags.wildOnly) +
+                                    std::to_string(flags.ignoreDiacritics);
           EXPECT_EQ(got[0].perfect, got[1].perfect) << where;
           EXPECT_EQ(got[0].wild, got[1].wild) << where;
           EXPECT_EQ(err[0], err[1]) << where;
@@ -600,7 +692,6 @@ TEST(MatchTreeFile, FastFormGivesTheListsOfTheDirectForm) {
       }
     }
   }
-  setlocale(LC_ALL, saved.c_str());
 }
 
 }  // namespace

@@ -1,38 +1,35 @@
 // Tests of the wildcard matchers: the grammar in all three cores from one
-// table, code-page and Unicode folding, NFKC, the length limit, and the ASCII
-// shortcut of matchUnicode against its general road.
+// table, code-page and Unicode folding, NFKC, the length limit, and the
+// shortcuts of matchUnicode (ASCII texts, texts already in NFKC, its own
+// UTF-8 conversion, patterns normalised once) against its general road.
 #include <gtest/gtest.h>
+#include <unictype.h>
 #include <uninorm.h>
 
 #include <clocale>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "database/foldtables.h"
 #include "database/wildcard.h"
 #include "platform/platform.h"
+#include "support/testing.h"
 
 namespace {
 
-// Sets a locale for one test and puts the previous one back.
-class LocaleScope {
- public:
-  explicit LocaleScope(const char* name) : saved_(std::setlocale(LC_ALL, nullptr)) {
-    ok_ = std::setlocale(LC_ALL, name) != nullptr;
-  }
-  ~LocaleScope() { std::setlocale(LC_ALL, saved_.c_str()); }
-  bool ok() const { return ok_; }
-
- private:
-  std::string saved_;
-  bool ok_;
-};
+using vok::testing::LocaleScope;
 
 std::u16string widen(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
 const unsigned char* bytes(const std::string& s) { return reinterpret_cast<const unsigned char*>(s.c_str()); }
+
+// matchUnicodePrepared with the library's NFKC form of the pattern (below).
+int matchPrepared(const char* text, const char* pattern, int ignoreCase, int ignoreDiacritics);
 
 struct GrammarCase {
   const char* pattern;
@@ -295,6 +292,8 @@ TEST(MatchUnicode, FoldsAndNormalises) {
   for (const UnicodeCase& c : cases) {
     SCOPED_TRACE(std::string(c.pattern) + " / " + c.text);
     EXPECT_EQ(matchUnicode(c.text, c.pattern, c.ignoreCase, c.ignoreDiacritics), c.result);
+    EXPECT_EQ(matchUnicodeGeneral(c.text, c.pattern, c.ignoreCase, c.ignoreDiacritics), c.result);
+    EXPECT_EQ(matchPrepared(c.text, c.pattern, c.ignoreCase, c.ignoreDiacritics), c.result);
   }
 }
 
@@ -337,9 +336,9 @@ TEST(MatchUnicode, UsesAndReleasesLongNormalisedForms) {
             1);
 }
 
-// Patterns and texts made of the characters the grammar and the keys care about.
-std::vector<std::string> generated(const char* alphabet, int count, int maxLength, uint32_t seed) {
-  const std::string letters = alphabet;
+// Texts made of count random picks of up to maxLength pieces each.
+std::vector<std::string> generated(const std::vector<std::string>& pieces, int count, int maxLength,
+                                   uint32_t seed) {
   std::vector<std::string> out;
   uint32_t state = seed;
   auto next = [&state] {
@@ -349,10 +348,39 @@ std::vector<std::string> generated(const char* alphabet, int count, int maxLengt
   for (int i = 0; i < count; ++i) {
     std::string s;
     const int length = static_cast<int>(next() % static_cast<uint32_t>(maxLength + 1));
-    for (int j = 0; j < length; ++j) s += letters[next() % letters.size()];
+    for (int j = 0; j < length; ++j) s += pieces[next() % pieces.size()];
     out.push_back(s);
   }
   return out;
+}
+
+// The pieces of single characters.
+std::vector<std::string> charsOf(const char* alphabet) {
+  std::vector<std::string> out;
+  for (const char* c = alphabet; *c != 0; ++c) out.push_back(std::string(1, *c));
+  return out;
+}
+
+using Road = int (*)(const char* text, const char* pattern, int ignoreCase, int ignoreDiacritics);
+
+// Every pattern against every text with every flag, in the C and the UTF-8
+// locale: the road gives the general road's result.
+void expectGeneralRoadResults(Road road, const std::vector<std::string>& patterns,
+                              const std::vector<std::string>& texts) {
+  for (const char* name : {"C", "C.UTF-8"}) {
+    LocaleScope locale(name);
+    ASSERT_TRUE(locale.ok()) << name;
+    for (const std::string& p : patterns) {
+      for (const std::string& t : texts) {
+        for (int flags = 0; flags < 4; ++flags) {
+          const int ignoreCase = flags & 1, ignoreDiacritics = flags >> 1;
+          ASSERT_EQ(road(t.c_str(), p.c_str(), ignoreCase, ignoreDiacritics),
+                    matchUnicodeGeneral(t.c_str(), p.c_str(), ignoreCase, ignoreDiacritics))
+              << name << " pattern '" << p << "' text '" << t << "' flags " << flags;
+        }
+      }
+    }
+  }
 }
 
 // The ASCII shortcut gives the general road's result for every input and flag, in both locales.
@@ -366,23 +394,9 @@ TEST(MatchUnicode, AsciiShortcutEqualsGeneralRoad) {
       "C:/HOME", "x*",  "a\\", "-",           "Include",
       "_",       "[]",  "xyz", "I",           "i",
   };
-  for (const std::string& s : generated("aAbBiIzZ*?[]!^-\\/_", 400, 8, 12345)) patterns.push_back(s);
-  for (const std::string& s : generated("aAbBiIzZ-]\\/_", 60, 10, 777)) texts.push_back(s);
-
-  for (const char* name : {"C", "C.UTF-8"}) {
-    LocaleScope locale(name);
-    ASSERT_TRUE(locale.ok()) << name;
-    for (const std::string& p : patterns) {
-      for (const std::string& t : texts) {
-        for (int flags = 0; flags < 4; ++flags) {
-          const int ignoreCase = flags & 1, ignoreDiacritics = flags >> 1;
-          const int quick = matchUnicodeAscii(t.c_str(), p.c_str(), ignoreCase, ignoreDiacritics);
-          const int general = matchUnicodeGeneral(t.c_str(), p.c_str(), ignoreCase, ignoreDiacritics);
-          ASSERT_EQ(quick, general) << name << " pattern '" << p << "' text '" << t << "' flags " << flags;
-        }
-      }
-    }
-  }
+  for (const std::string& s : generated(charsOf("aAbBiIzZ*?[]!^-\\/_"), 400, 8, 12345)) patterns.push_back(s);
+  for (const std::string& s : generated(charsOf("aAbBiIzZ-]\\/_"), 60, 10, 777)) texts.push_back(s);
+  expectGeneralRoadResults(matchUnicodeAscii, patterns, texts);
 }
 
 TEST(MatchUnicode, AsciiShortcutStepsAsideForOtherText) {
@@ -396,17 +410,45 @@ TEST(MatchUnicode, AsciiShortcutStepsAsideForOtherText) {
 }
 
 // The NFKC form of some units through the library.
-std::u16string nfkc(const std::u16string& units) {
+std::u16string nfkc(const std::u16string& units, uninorm_t form = UNINORM_NFKC) {
   size_t length = 0;
-  uint16_t* r = u16_normalize(UNINORM_NFKC, reinterpret_cast<const uint16_t*>(units.data()), units.size(),
-                              nullptr, &length);
+  uint16_t* r =
+      u16_normalize(form, reinterpret_cast<const uint16_t*>(units.data()), units.size(), nullptr, &length);
   if (r == nullptr) return u"<failed>";
   std::u16string out(reinterpret_cast<const char16_t*>(r), length);
   std::free(r);
   return out;
 }
 
-bool stableBit(unsigned u) { return ((nfkcStableBits[u >> 6] >> (u & 63)) & 1) != 0; }
+// The UTF-16 form of a text by the system's conversion.
+std::u16string utf16(const std::string& text) {
+  std::vector<char16_t> units(text.size() + 1);
+  const int n = utf8ToUtf16(units.data(), text.c_str(), static_cast<int>(units.size()));
+  return n < 0 ? u"<failed>" : std::u16string(units.data(), static_cast<size_t>(n));
+}
+
+// The UTF-8 form of one code point.
+std::string utf8(char32_t cp) {
+  std::string s;
+  if (cp < 0x80) {
+    s += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    s += static_cast<char>(0xC0 | (cp >> 6));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    s += static_cast<char>(0xE0 | (cp >> 12));
+    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    s += static_cast<char>(0xF0 | (cp >> 18));
+    s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return s;
+}
+
+bool stableBit(unsigned u) { return nfkcStableUnit(u); }
 
 // matchUnicode skips the library for texts of units marked NFKC-stable. Each
 // such unit decomposes to a starter and marks, so NFKC can only join a unit
@@ -430,47 +472,206 @@ TEST(MatchUnicode, StableUnitsAreTheirOwnNfkc) {
       ASSERT_EQ(nfkc(two), two) << std::hex << "U+" << unsigned(a) << " U+" << unsigned(b);
     }
   }
+  EXPECT_FALSE(stableBit(static_cast<unsigned>(kWideFoldSize)));
+  EXPECT_FALSE(stableBit(0x4E2D));
 }
 
-// With the library skipped for texts already in NFKC, matchUnicode still gives the general road's result.
-TEST(MatchUnicode, SkippingStableTextsEqualsGeneralRoad) {
-  // Latin letters, letters NFKC changes (ligatures, the digraph Dz, one half,
-  // no-break space), combining marks and wildcard characters.
-  const std::vector<std::string> pieces = {
-      "a",      "A",      "e",      "E",      "\u00e9", "\u00c9", "\u0301", "\u00f8",
-      "\u00d8", "\u0142", "\ufb01", "\u01c5", "\u00bd", "\u00a0", "\u0131", "*",
-      "?",      "[",      "]",      "-",      "!",      "/",      "\\",     "\uff0a",
-  };
-  auto build = [&pieces](uint32_t seed, int count, int maxLength) {
-    std::vector<std::string> out;
-    uint32_t state = seed;
-    auto next = [&state] {
-      state = state * 1664525u + 1013904223u;
-      return state >> 8;
-    };
-    for (int i = 0; i < count; ++i) {
-      std::string s;
-      const int length = static_cast<int>(next() % static_cast<uint32_t>(maxLength + 1));
-      for (int j = 0; j < length; ++j) s += pieces[next() % pieces.size()];
-      out.push_back(s);
+// What the cut of nfkcStart rests on, checked against the library's own
+// data: a stable unit, and the first character of its decomposition, are
+// starters that no canonical composition takes as its second character.
+TEST(MatchUnicode, StableUnitsAreStartersNothingComposesWith) {
+  std::set<ucs4_t> seconds;
+  for (ucs4_t cp = 0; cp < 0x110000; ++cp) {
+    ucs4_t parts[UC_DECOMPOSITION_MAX_LENGTH];
+    if (uc_canonical_decomposition(cp, parts) == 2 && uc_composition(parts[0], parts[1]) == cp)
+      seconds.insert(parts[1]);
+  }
+  ASSERT_TRUE(seconds.count(0x0301));  // the table is read: e and the acute make é
+  for (unsigned u = 0; u < static_cast<unsigned>(kWideFoldSize); ++u) {
+    if (!stableBit(u)) continue;
+    const ucs4_t first = nfkc(std::u16string(1, static_cast<char16_t>(u)), UNINORM_NFKD)[0];
+    for (const ucs4_t c : {static_cast<ucs4_t>(u), first}) {
+      EXPECT_EQ(uc_combining_class(c), 0) << std::hex << "U+" << u << " U+" << c;
+      EXPECT_EQ(seconds.count(c), 0u) << std::hex << "U+" << u << " U+" << c;
     }
-    return out;
+  }
+}
+
+// nfkcStart gives the first units of the library's NFKC form, no more than
+// the text settles, for a first character of every kind followed by stable
+// and other characters.
+TEST(MatchUnicode, NfkcStartIsTheBeginningOfTheForm) {
+  // First characters besides the units of the fold tables' range: marks,
+  // letters NFKC replaces, CJK, Hangul and a character outside the BMP.
+  const std::vector<char32_t> otherFirsts = {0x0301, 0x0345,  0x0344,  0x1E9B, 0x212A, 0x2460,
+                                             0xFB01, 0xFF26,  0xFF33,  0x4E2D, 0xAC00, 0x1100,
+                                             0x0B47, 0x1F600, 0x1D400, 0xFDFA};
+  const std::vector<char32_t> someSeconds = {'a', 's', 'Z', '/', '0', 0xE9, 0xC5, 0x141, 0xDF, 0x17F, 0x24F};
+  const std::vector<std::string> tails = {"", "\xcc\x81", "b", "\xef\xac\x81"};  // -, U+0301, b, U+FB01
+  std::vector<char32_t> stable, allFirsts;
+  for (char32_t u = 1; u < static_cast<char32_t>(kWideFoldSize); ++u) {
+    allFirsts.push_back(u);
+    if (stableBit(u)) stable.push_back(u);
+  }
+  allFirsts.insert(allFirsts.end(), otherFirsts.begin(), otherFirsts.end());
+  // Every first with some seconds, and some firsts with every second, and
+  // the seconds that are not stable.
+  std::vector<std::pair<char32_t, char32_t>> pairs;
+  for (char32_t a : allFirsts)
+    for (char32_t b : someSeconds) pairs.push_back({a, b});
+  for (char32_t a : {char32_t('s'), char32_t(0xC5), char32_t(0x1C4), char32_t(0xFB01), char32_t(0x4E2D)})
+    for (char32_t b : stable) pairs.push_back({a, b});
+  for (char32_t a : {char32_t('s'), char32_t(0xFB01)})
+    for (char32_t b :
+         {char32_t(0x0301), char32_t(0x0327), char32_t(0x00BD), char32_t(0xFF55), char32_t(0x4E2D)})
+      pairs.push_back({a, b});
+  int settled = 0, total = 0;
+  for (const auto& [a, b] : pairs) {
+    for (const std::string& tail : tails) {
+      const std::string text = utf8(a) + utf8(b) + tail;
+      const std::u16string form = nfkc(utf16(text));
+      char16_t out[3];
+      const NfkcStart start = nfkcStart(text.data(), text.size(), out, 3);
+      SCOPED_TRACE(testing::Message()
+                   << std::hex << "U+" << unsigned(a) << " U+" << unsigned(b) << " tail " << tail.size());
+      ASSERT_LE(start.units, 3);
+      ASSERT_LE(static_cast<size_t>(start.units), form.size());
+      EXPECT_EQ(std::u16string(out, static_cast<size_t>(start.units)), form.substr(0, start.units));
+      if (start.whole) {
+        EXPECT_EQ(form.size(), static_cast<size_t>(start.units));
+      }
+      if (start.units > 0) ++settled;
+      ++total;
+    }
+  }
+  EXPECT_GT(settled, total / 2);  // most texts settle their first unit
+}
+
+TEST(MatchUnicode, NfkcStartLimits) {
+  char16_t out[3] = {0, 0, 0};
+  const struct {
+    const char* text;
+    int room;
+    int units;
+    bool whole;
+  } cases[] = {
+      {"", 3, 0, true},
+      {"ab", 3, 2, true},
+      {"abcd", 3, 3, false},
+      {"abc", 2, 2, false},
+      {"\xc3\xa9t\xc3\xa9", 3, 3, true},  // été
+      {"\xef\xac\x81le", 3, 1, false},    // the ligature gives f, and its i is not looked at
+      {"s\xcc\xa7", 3, 0, false},         // s and a cedilla that composes with it
+      {"ab\xcc\xa7", 3, 1, false},
+      {"\xff", 3, 0, false},  // malformed
+      {"a\xc3", 3, 0, false},
+      {"\xe4\xb8\xad\xe6\x96\x87", 3, 0, false},  // the second character is not known to be stable
+      {"\xe4\xb8\xad", 3, 1, false},              // one character: only its first unit is taken
   };
-  const std::vector<std::string> patterns = build(99, 300, 6), texts = build(4242, 60, 8);
-  for (const char* name : {"C", "C.UTF-8"}) {
-    LocaleScope locale(name);
-    ASSERT_TRUE(locale.ok()) << name;
-    for (const std::string& p : patterns) {
-      for (const std::string& t : texts) {
-        for (int flags = 0; flags < 4; ++flags) {
-          const int ignoreCase = flags & 1, ignoreDiacritics = flags >> 1;
-          ASSERT_EQ(matchUnicode(t.c_str(), p.c_str(), ignoreCase, ignoreDiacritics),
-                    matchUnicodeGeneral(t.c_str(), p.c_str(), ignoreCase, ignoreDiacritics))
-              << name << " pattern '" << p << "' text '" << t << "' flags " << flags;
-        }
+  for (const auto& c : cases) {
+    const NfkcStart start = nfkcStart(c.text, std::strlen(c.text), out, c.room);
+    EXPECT_EQ(start.units, c.units) << c.text;
+    EXPECT_EQ(start.whole, c.whole) << c.text;
+  }
+  EXPECT_EQ(nfkcStart(nullptr, 0, out, 3).units, 0);
+  EXPECT_FALSE(nfkcStart(nullptr, 0, out, 3).whole);
+}
+
+// quickUtf8ToUtf16 gives what utf8ToUtf16 gives: the result, and the units
+// when it converts.
+void expectSystemConversion(const std::string& text, int units) {
+  std::vector<char16_t> quick(static_cast<size_t>(units) + 1, u'#'),
+      system(static_cast<size_t>(units) + 1, u'#');
+  const int q = quickUtf8ToUtf16(quick.data(), text.c_str(), units);
+  const int s = utf8ToUtf16(system.data(), text.c_str(), units);
+  std::string hex;
+  for (unsigned char c : text) hex += " " + std::to_string(c);
+  ASSERT_EQ(q, s) << "bytes" << hex << " room " << units;
+  if (s >= 0) {
+    ASSERT_EQ(std::u16string(quick.data(), static_cast<size_t>(s) + 1),
+              std::u16string(system.data(), static_cast<size_t>(s) + 1))
+        << "bytes" << hex;
+  }
+}
+
+TEST(MatchUnicode, QuickConversionGivesTheSystemsUnits) {
+  // Every text of one and two bytes.
+  for (int a = 1; a < 256; ++a) {
+    expectSystemConversion(std::string(1, static_cast<char>(a)), 8);
+    for (int b = 1; b < 256; ++b) expectSystemConversion({static_cast<char>(a), static_cast<char>(b)}, 8);
+  }
+  // Every lead byte of three and four with the bytes at the edges of the continuation range.
+  const unsigned char edges[] = {0x20, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC2, 0xF4};
+  for (int lead = 0xE0; lead <= 0xF7; ++lead) {
+    for (unsigned char b : edges) {
+      for (unsigned char c : edges) {
+        const std::string three{static_cast<char>(lead), static_cast<char>(b), static_cast<char>(c)};
+        expectSystemConversion(three, 8);
+        for (unsigned char d : edges) expectSystemConversion(three + static_cast<char>(d), 8);
       }
     }
   }
+  // Mixed texts, and the room for them up to one unit too little.
+  const std::vector<std::string> pieces = {
+      "a",    "/",    "\xc3\xa9",     "\xe4\xb8\xad", "\xef\xbc\xa6",     "\xf0\x9f\x98\x80",
+      "\xff", "\xc3", "\xed\xa0\x80", "\xe0\x80\xaf", "\xf4\x90\x80\x80", "\x80"};
+  for (const std::string& text : generated(pieces, 3000, 7, 31337)) {
+    for (int room = 1; room <= static_cast<int>(text.size()) + 2; ++room) expectSystemConversion(text, room);
+  }
+  char16_t out[4];
+  EXPECT_EQ(quickUtf8ToUtf16(out, "", 1), 0);
+  EXPECT_EQ(out[0], 0);
+  EXPECT_EQ(quickUtf8ToUtf16(out, "ab", 0), -1);
+  EXPECT_EQ(quickUtf8ToUtf16(nullptr, "ab", 4), -1);
+  EXPECT_EQ(quickUtf8ToUtf16(out, nullptr, 4), -1);
+  EXPECT_EQ(quickUtf8ToUtf16(out, "\xf0\x9f\x98\x80", 2), -1);  // a pair and the NUL need three
+}
+
+// matchUnicodePrepared with the library's NFKC form of the pattern, as a road.
+int matchPrepared(const char* text, const char* pattern, int ignoreCase, int ignoreDiacritics) {
+  const std::u16string units = utf16(pattern);
+  if (units == u"<failed>" || units.size() >= DD_MAXPATH) return 0;  // the pattern does not convert
+  return matchUnicodePrepared(text, nfkc(units).c_str(), ignoreCase, ignoreDiacritics);
+}
+
+// Patterns and texts of Latin letters, letters NFKC changes (ligatures, the
+// digraph Dz, one half, no-break space), combining marks and wildcard characters.
+const std::vector<std::string> kLatinPieces = {
+    "a",      "A",      "e",      "E",      "\u00e9", "\u00c9", "\u0301", "\u00f8",
+    "\u00d8", "\u0142", "\ufb01", "\u01c5", "\u00bd", "\u00a0", "\u0131", "*",
+    "?",      "[",      "]",      "-",      "!",      "/",      "\\",     "\uff0a",
+};
+
+// With the library skipped for texts already in NFKC, matchUnicode still gives the general road's result.
+TEST(MatchUnicode, SkippingStableTextsEqualsGeneralRoad) {
+  expectGeneralRoadResults(matchUnicode, generated(kLatinPieces, 300, 6, 99),
+                           generated(kLatinPieces, 60, 8, 4242));
+}
+
+// The pattern normalised once gives the result of normalising it on every call.
+TEST(MatchUnicode, PreparedPatternEqualsGeneralRoad) {
+  expectGeneralRoadResults(matchPrepared, generated(kLatinPieces, 300, 6, 99),
+                           generated(kLatinPieces, 60, 8, 4242));
+  for (const GrammarCase& c : kGrammar) {
+    EXPECT_EQ(matchPrepared(c.text, c.pattern, c.ignoreCase, 0), c.result == 1 ? 1 : 0) << c.pattern;
+  }
+  EXPECT_EQ(matchUnicodePrepared(nullptr, u"*", 1, 0), 0);
+  EXPECT_EQ(matchUnicodePrepared("a", nullptr, 1, 0), 0);
+  EXPECT_EQ(matchUnicodePrepared(std::string(1028, 'a').c_str(), u"*", 1, 0), 0);
+  EXPECT_EQ(matchUnicodePrepared(std::string(1027, 'a').c_str(), u"*", 1, 0), 1);
+}
+
+// Texts of any bytes, malformed UTF-8 and characters outside the BMP
+// included, go through the quick roads as through the general one.
+TEST(MatchUnicode, QuickRoadsEqualGeneralRoadOnAnyBytes) {
+  const std::vector<std::string> pieces = {
+      "a",          "S",          "s",    "\u00df", "\u00e9",       "\u0301",       "\ufb01",
+      "\U0001F600", "\U0001D400", "\xff", "\xc3",   "\xed\xa0\x80", "\xe0\x80\xaf", "\x80",
+      "*",          "?",          "[",
+  };
+  const std::vector<std::string> patterns = generated(pieces, 120, 4, 2024),
+                                 texts = generated(pieces, 60, 6, 7);
+  for (const Road road : {matchUnicode, matchPrepared}) expectGeneralRoadResults(road, patterns, texts);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // the terminal-safe display of control characters, and the fallback when no
 // terminal can be used. The screens themselves are tested in tests/screen.
 #include <gtest/gtest.h>
+
+#include <cwchar>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -129,6 +131,37 @@ TEST(ChooserSort, MatchesAPlainSortOnALargeList) {
   Texts want = in;
   std::sort(want.begin(), want.end());
   EXPECT_EQ(sorted(in), want);
+}
+
+// The sort works out each entry's collation key once; the order must be the
+// one the locale's wide collation gives pair by pair.
+TEST(ChooserSort, KeysGiveTheLocaleOrderOnAMixedList) {
+  const char* name = localeAvailable("en_US.UTF-8") ? "en_US.UTF-8" : "C.UTF-8";
+  LocaleScope locale(name);
+  ASSERT_TRUE(locale.ok());
+  const char* pieces[] = {"a", "B", "\xc3\xa9", "E", "e", "\xc3\x9f", "ss", "z", "\xc3\x85", "0", "-"};
+  Texts in;
+  unsigned seed = 7;
+  for (int i = 0; i < 2000; ++i) {
+    std::string t = "/";
+    for (int k = 0; k < 3; ++k) {
+      seed = seed * 1103515245u + 12345u;
+      t += pieces[(seed >> 16) % (sizeof pieces / sizeof *pieces)];
+    }
+    in.push_back(t);
+  }
+  Texts out = sorted(in);
+  ASSERT_EQ(out.size(), in.size());
+  auto wide = [](const std::string& t) {
+    std::wstring w(t.size() + 1, L'\0');
+    w.resize(std::mbstowcs(&w[0], t.c_str(), w.size()));
+    return w;
+  };
+  for (size_t i = 1; i < out.size(); ++i)
+    EXPECT_LE(std::wcscoll(wide(out[i - 1]).c_str(), wide(out[i]).c_str()), 0) << out[i - 1] << " " << out[i];
+  std::sort(in.begin(), in.end());
+  std::sort(out.begin(), out.end());
+  EXPECT_EQ(out, in);  // the same entries, none lost or doubled
 }
 
 TEST(ChooserSort, RangeSortsOnlyItsSlotsAndIgnoresBadInput) {
