@@ -137,6 +137,13 @@ void removeDirChecked(char* directory, const char* treeFilePath, int recursive, 
     consolePrintf(_("Vok: %s is not a directory.\n"), directory);
     return;
   }
+  // The removal goes by the directory's own path as read back after entering
+  // it: for a link that would be the directory it points to, which the user
+  // did not name.
+  if (isSymbolicLink(directory)) {
+    consolePrintf(_("Vok: %s is a symbolic link, not a directory: not removed.\n"), directory);
+    return;
+  }
   removeDirAndRecord(directory, treeFilePath, recursive, homeFlag);
 }
 

@@ -116,7 +116,10 @@ int stackLoad(VokStack stack, const char* path) {
     markEmpty(stack);
     return 0;
   }
-  FileCloser in{openWithCheck(path, "r", 1)};
+  // A mark an editor may have put in front would make the numbers unreadable
+  // and the stack lost at the next save: it is passed over.
+  int mark = kEncodingBytes;
+  FileCloser in{openWithCheckBom(path, "r", 1, &mark)};
   if (!in.file) {
     markEmpty(stack);
     return 0;

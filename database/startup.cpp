@@ -11,6 +11,7 @@
 // the pattern. The byte-text editions have no catalogue and no wide command
 // line: their words are the bytes the process got, everywhere.
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <clocale>
 #include <cstdio>
@@ -55,6 +56,13 @@ int errorEnd(const char* message) {
 // The error end for an option value that does not fit its buffer.
 int valueTooLong(const char* option) {
   std::fprintf(stderr, _("Vok: error: Value of option %s is too long.\n"), option);
+  return 1;
+}
+
+// The error end for an empty option value: the path fix-up would make it
+// "/", and a scan, a removal or a go-script of the whole disk is never meant.
+int valueEmpty(const char* option) {
+  std::fprintf(stderr, _("Vok: error: Value of option %s is empty.\n"), option);
   return 1;
 }
 
@@ -133,6 +141,22 @@ void setProgramPaths(VokRun& run, const char* base, const char* goBase) {
   joinPath(run.stackFile, goBase, "/stack.vok");
 }
 
+// Makes a relative program-file directory absolute from where the run
+// starts: the run changes into the directory it goes to before it writes the
+// stack and the go-script, which a relative directory would put there, out of
+// the calling shell's sight. False when the result would not fit.
+bool anchorProgramDir(char* programDir) {
+  const bool hasDrive = std::isalpha(static_cast<unsigned char>(programDir[0])) && programDir[1] == ':';
+  if (programDir[0] == '/' || (hasDrive && programDir[2] == '/')) return true;
+  char here[DD_MAXPATH];
+  if (currentDirReported(here, DD_MAXPATH) == nullptr) return true;  // reported; left as it is
+  std::string joined = std::string(here) + "/" + (hasDrive ? programDir + 2 : programDir);
+  if (joined.size() > kHomeMax) return false;
+  std::strcpy(programDir, joined.c_str());
+  vok_fixpath(programDir, DD_MAXPATH);
+  return true;
+}
+
 // The home directory, the program-file directory and paths.
 int readHomes(VokRun& run) {
   const char* home = std::getenv("HOME");
@@ -149,6 +173,8 @@ int readHomes(VokRun& run) {
     char programDir[DD_MAXPATH];
     std::strcpy(programDir, dir);
     vok_fixpath(programDir, DD_MAXPATH);
+    if (!anchorProgramDir(programDir))
+      return errorEnd(_("Vok: error: Value of environment variable HOME or VOKHOME is too long.\n"));
     run.homeFlag = 1;
     setProgramPaths(run, programDir, programDir);
   } else {
@@ -534,6 +560,7 @@ int extraTreefile(Walk& w) {
 
 // -x PATH excludes PATH from scans; -xf FILE excludes the paths of FILE.
 int exclude(Walk& w) {
+  if (w.word()[0] == '\0') return valueEmpty(w.previous());
   char path[DD_MAXPATH];
   if (!copyPath(path, w.word())) return valueTooLong(w.previous());
   vok_fixpath(path, DD_MAXPATH);
@@ -548,6 +575,7 @@ int exclude(Walk& w) {
 // -n PATH, +n PATH: a relative tree file, PATH itself or PATH/rtdata.vok when
 // PATH is a directory.
 int relativeTreefile(Walk& w) {
+  if (w.word()[0] == '\0') return valueEmpty(w.previous());
   VokRun& run = w.run;
   if (std::strcmp(w.previous(), "-n") == 0) run.useDefaultTreefile = 0;
   char path[DD_MAXPATH];
@@ -630,6 +658,7 @@ int stackSize(Walk& w) {
 // scans its shares in the editions that know servers. append is the append
 // flag, or the append base of a share scan.
 int scanInto(Walk& w, char* treefile, int append) {
+  if (w.word()[0] == '\0') return valueEmpty(w.previous());
   VokRun& run = w.run;
   char root[DD_MAXPATH];
   if (!w.name(root)) return valueTooLong(w.previous());
@@ -651,6 +680,7 @@ int scanAddExtra(Walk& w) { return scanInto(w, w.run.extraTreefile, 1); }
 // +S PATH: a relative tree file in PATH, which is the default tree file for
 // the rest of the run.
 int scanRelative(Walk& w) {
+  if (w.word()[0] == '\0') return valueEmpty(w.previous());
   VokRun& run = w.run;
   char root[DD_MAXPATH];
   if (!w.name(root)) return valueTooLong(w.previous());
@@ -665,6 +695,7 @@ int scanRelative(Walk& w) {
 
 // -m DIR: made and recorded in the default tree file.
 int makeDir(Walk& w) {
+  if (w.word()[0] == '\0') return valueEmpty(w.previous());
   char dir[DD_MAXPATH];
   if (!w.name(dir)) return valueTooLong(w.previous());
   createDirAndRecord(dir, w.run.defaultTreefile, &w.run.homeFlag);
@@ -673,6 +704,7 @@ int makeDir(Walk& w) {
 
 // -M DIR: made and recorded in the extra tree file.
 int makeDirExtra(Walk& w) {
+  if (w.word()[0] == '\0') return valueEmpty(w.previous());
   char dir[DD_MAXPATH];
   if (!copyPath(dir, w.word())) return valueTooLong(w.previous());
   createDirAndRecord(dir, w.run.extraTreefile, &w.run.homeFlag);
@@ -681,6 +713,7 @@ int makeDirExtra(Walk& w) {
 
 // -r DIR: removed when empty, and dropped from the default tree file.
 int removeDir(Walk& w) {
+  if (w.word()[0] == '\0') return valueEmpty(w.previous());
   char dir[DD_MAXPATH];
   if (!w.name(dir)) return valueTooLong(w.previous());
   removeDirChecked(dir, w.run.defaultTreefile, 0, &w.run.homeFlag);
@@ -689,6 +722,7 @@ int removeDir(Walk& w) {
 
 // -rmtree DIR: removed with everything in it, after asking.
 int removeTree(Walk& w) {
+  if (w.word()[0] == '\0') return valueEmpty(w.previous());
   char dir[DD_MAXPATH];
   if (!copyPath(dir, w.word())) return valueTooLong(w.previous());
   removeDirChecked(dir, w.run.defaultTreefile, 1, &w.run.homeFlag);
@@ -697,6 +731,7 @@ int removeTree(Walk& w) {
 
 // -G PATH: the go-script is PATH/vokgo.bat.
 int goScriptDir(Walk& w) {
+  if (w.word()[0] == '\0') return valueEmpty(w.previous());
   char path[DD_MAXPATH];
   if (!copyPath(path, w.word())) return valueTooLong(w.previous());
   vok_fixpath(path, DD_MAXPATH);

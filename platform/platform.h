@@ -31,3 +31,6 @@ uint16_t query_con_codepage();
 // The host's name for a program path: on this host drive C: is the root "/",
 // so a "c:" or "C:" prefix is dropped ("c:/x" is "/x", "c:x" is "x").
 const char* hostPathOf(const char* path);
+
+// 1 when the program path names a symbolic link itself (not followed).
+int isSymbolicLink(const char* path);

@@ -237,6 +237,22 @@ TEST_F(EditTest, RecursiveRemovalRemovesLinksNotWhatTheyPointTo) {
   EXPECT_TRUE(fs::exists(dir / "outside/keep/file"));
 }
 
+// Removing goes by the path read back after entering, which for a named link
+// is the directory it points to: a link named for removal is refused.
+TEST_F(EditTest, ALinkNamedForRemovalIsRefusedAndItsTargetKept) {
+  fs::create_directories(dir / "target/inside");
+  fs::create_directory_symlink(dir / "target", dir / "link");
+  writeFile(treeFile, kMark + dir / "target" + "\n");
+  for (int recursive : {0, 1}) {
+    PathBuffer link(dir / "link");
+    Printed o = run([&] { removeDirChecked(link.buf, treeFile.c_str(), recursive, &home); }, "y\n");
+    EXPECT_EQ(o.out, "Vok: " + dir / "link" + " is a symbolic link, not a directory: not removed.\n");
+    EXPECT_TRUE(fs::exists(dir / "target/inside"));
+    EXPECT_TRUE(fs::is_symlink(dir / "link"));
+    EXPECT_EQ(readFile(treeFile), kMark + dir / "target" + "\n");
+  }
+}
+
 TEST_F(EditTest, NamesThatLookLikePathsAreNotTakenForPaths) {
   // Taken as paths, "..\victim" would delete a file outside the tree and "c:"
   // would be the directory itself, erased over and over.

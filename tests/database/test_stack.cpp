@@ -176,6 +176,7 @@ TEST_F(StackTest, LoadTable) {
       {"last line without its line end", 10, "1 1\n/a\n/b", {"/a", "/b"}, 1, 1, false},
       {"numbers but no directories", 10, "0 0\n", {}, -1, -1, false},
       {"rest of the first line is a directory", 10, "0 0 /first\n/b\n", {" /first", "/b"}, 0, 0, false},
+      {"a UTF-8 mark in front", 10, "\xEF\xBB\xBF" "1 0\n/a\n/b\n", {"/a", "/b"}, 1, 0, false},
       {"garbage bytes", 10, std::string("\x01\xff\x00zz", 5), {}, -1, -1, true},
   };
   for (const auto& c : cases) {

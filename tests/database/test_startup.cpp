@@ -964,6 +964,34 @@ TEST_F(Startup, ValuesAtAndBeyondTheirBuffers) {
   EXPECT_EQ(std::string(1027, 'p'), run->pattern);
 }
 
+// An empty value would become "/" through the path fix-up: a scan, a removal
+// or a go-script of the whole disk. It is refused before anything is done.
+TEST_F(Startup, EmptyValuesAreRefused) {
+  for (const char* option : {"-x", "-xf", "-n", "+n", "-S", "+S", "-A", "-E", "-m", "-M", "-r", "-rmtree", "-G"}) {
+    SCOPED_TRACE(option);
+    Ran r = start({option, ""});
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ(std::string("Vok: error: Value of option ") + option + " is empty.\n", r.err);
+  }
+}
+
+// The run changes into the directory it goes to before it writes the stack
+// and the go-script: a relative program-file directory is anchored where the
+// run starts, so those files never land in the target.
+TEST_F(Startup, RelativeProgramFileDirectoryIsAnchoredWhereTheRunStarts) {
+  char before[4096];
+  ASSERT_NE(getcwd(before, sizeof before), nullptr);
+  ASSERT_EQ(chdir(vokHome.c_str()), 0);  // the directories made at start-up go there
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  setenv("VOKHOME", "rel/vok", 1);
+  Ran r = start({"pattern"});
+  ASSERT_EQ(chdir(before), 0);
+  EXPECT_EQ(kRunContinues, r.status);
+  EXPECT_EQ(std::string(here) + "/rel/vok/stack.vok", run->stackFile);
+  EXPECT_EQ(std::string(here) + "/rel/vok/treedata.vok", run->defaultTreefile);
+}
+
 TEST_F(Startup, RelativeScanPathIsCutToLeaveRoomForItsName) {
   Ran r = start({"+S", std::string(1020, 'p')});
   EXPECT_EQ(kRunContinues, r.status);
