@@ -19,6 +19,8 @@
 
 namespace {
 
+constexpr int kEscapeDelayMs = 50;
+
 #if !defined(VOK_BYTE_TEXT)
 // Wide form of the text cursesPutString writes; reused by every call.
 wchar_t putBuffer[DD_MAXPATH];
@@ -63,8 +65,14 @@ CursesScreen::CursesScreen() {
   }
   std::fflush(stdout);  // what was printed before stays in front of the screen
   screen_ = newterm(nullptr, stdout, stdin);
-  if (screen_ == nullptr)
+  if (screen_ == nullptr) {
     std::fprintf(stderr, _("Vok: error: unknown terminal type %s.\n"), terminalVisible(term).c_str());
+    return;
+  }
+  // Escape leaves the chooser: wait only briefly for the rest of a key
+  // sequence after it (a whole second by default, which also swallows what
+  // the user types next), unless the user set ESCDELAY.
+  if (std::getenv("ESCDELAY") == nullptr) set_escdelay(kEscapeDelayMs);
 }
 
 // Ends the screen if the owner has not done so already.
