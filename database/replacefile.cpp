@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <climits>
 #include <cstdlib>
 #include <memory>
@@ -20,6 +22,52 @@
 
 namespace vok {
 namespace {
+
+// New files not yet in place, removed when the program is stopped by a
+// signal (Ctrl-C during a scan) so that none is left beside the target.
+constexpr int kPendingSlots = 4;
+char pendingNames[kPendingSlots][PATH_MAX];
+volatile sig_atomic_t pendingUsed[kPendingSlots];
+const int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Removes the pending new files, then lets the signal end the program.
+void removePendingAndStop(int signal) {
+  for (int i = 0; i < kPendingSlots; ++i)
+    if (pendingUsed[i]) unlink(pendingNames[i]);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+// Sets the handler for the signals that stop the program, where the program
+// left them at their default (an ignored signal stays ignored).
+void watchStopSignals() {
+  static bool watching = false;
+  if (watching) return;
+  watching = true;
+  for (int sig : kStopSignals) {
+    struct sigaction old;
+    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) std::signal(sig, removePendingAndStop);
+  }
+}
+
+// Notes a new file as pending; the slot, or -1 when none is free.
+int notePending(const std::string& name) {
+  if (name.size() >= PATH_MAX) return -1;
+  for (int i = 0; i < kPendingSlots; ++i) {
+    if (pendingUsed[i]) continue;
+    std::memcpy(pendingNames[i], name.c_str(), name.size() + 1);
+    pendingUsed[i] = 1;
+    watchStopSignals();
+    return i;
+  }
+  return -1;
+}
+
+// The new file is in place or gone: nothing to remove any more.
+void forgetPending(const std::string& name) {
+  for (int i = 0; i < kPendingSlots; ++i)
+    if (pendingUsed[i] && name == pendingNames[i]) pendingUsed[i] = 0;
+}
 
 constexpr int kMaxLinkHops = 40;  // as the kernel's own limit for a path walk
 
@@ -161,6 +209,7 @@ bool ReplacingFile::createBeside() {
     return false;
   }
   temp_ = tmpl.data();
+  notePending(temp_);
   if (exists && (st.st_uid != geteuid() || st.st_gid != getegid())) {
     if (fchown(fd_, st.st_uid, st.st_gid) != 0) {
       // only root may give a file away: otherwise the new file stays ours
@@ -221,6 +270,7 @@ bool ReplacingFile::commit() {
     fail(errno);
     return false;
   }
+  forgetPending(temp_);
   temp_.clear();
   syncDirectory(target_);
   return true;
@@ -232,7 +282,10 @@ void ReplacingFile::discard() {
   stream_ = nullptr;
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
-  if (!temp_.empty()) unlink(temp_.c_str());
+  if (!temp_.empty()) {
+    unlink(temp_.c_str());
+    forgetPending(temp_);
+  }
   temp_.clear();
 }
 

@@ -715,6 +715,26 @@ TEST(ReplacingFile, OnlyACommitReplacesTheTarget) {
   EXPECT_EQ((Lines{"t"}), namesIn(dir));
 }
 
+// Ctrl-C in the middle of a rewrite (a long scan) must not leave the
+// unfinished new file beside the target; the target keeps its content.
+TEST(ReplacingFile, AStopSignalRemovesTheUnfinishedNewFile) {
+  for (int signal : {SIGINT, SIGTERM}) {
+    TempDir dir;
+    std::string target = dir / "t";
+    writeFile(target, "old");
+    EXPECT_EXIT(
+        {
+          vok::ReplacingFile file(target.c_str());
+          fputs("half", file.stream());
+          fflush(file.stream());
+          raise(signal);
+        },
+        ::testing::KilledBySignal(signal), "");
+    EXPECT_EQ((Lines{"t"}), namesIn(dir));
+    EXPECT_EQ("old", readFile(target));
+  }
+}
+
 TEST(ReplacingFile, RefusesToReplaceWhatIsNoRegularFile) {
   TempDir dir;
   mkdir((dir / "d").c_str(), 0755);
