@@ -76,4 +76,19 @@ inline constexpr SizeCase kEveryEditionSizeCases[] = {
     {"C:", 4, "c:/"},         {"c:x", 4, "c:/"},
 };
 
+// What every edition's fix-up does at the edges of its arguments: it reads no
+// further than the size a caller gives, leaves a NULL path or a zero size
+// alone; and what counts as a separator.
+inline void checkArgumentEdges() {
+  EXPECT_EQ(fixInBuffer("ab\\cd", 5, false), "ab/c");  // no NUL inside the size given
+  vok_fixpath(nullptr, DD_MAXPATH);
+  char buf[] = "C:\\x";
+  vok_fixpath(buf, 0);
+  EXPECT_STREQ(buf, "C:\\x");
+  EXPECT_EQ(isSlash('/'), 1);
+  EXPECT_EQ(isSlash('\\'), 1);
+  EXPECT_EQ(isSlash(':'), 0);
+  EXPECT_EQ(isSlash(0), 0);
+}
+
 }  // namespace fixpathtest

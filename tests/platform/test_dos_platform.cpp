@@ -64,20 +64,9 @@ TEST(DosFixPath, CutsAtTheBufferSize) {
   for (const SizeCase& c : fixpathtest::kEveryEditionSizeCases)
     EXPECT_EQ(fixInBuffer(c.before, c.size), c.after) << c.before << " in " << c.size;
   EXPECT_EQ(fixInBuffer("\\\\srv", 6), "/srv");
-  // a caller's text that has no NUL inside the size it gives
-  EXPECT_EQ(fixInBuffer("ab\\cd", 5, false), "ab/c");
-  vok_fixpath(nullptr, DD_MAXPATH);
-  char buf[] = "C:\\x";
-  vok_fixpath(buf, 0);
-  EXPECT_STREQ(buf, "C:\\x");
 }
 
-TEST(DosPath, IsSlash) {
-  EXPECT_EQ(isSlash('/'), 1);
-  EXPECT_EQ(isSlash('\\'), 1);
-  EXPECT_EQ(isSlash(':'), 0);
-  EXPECT_EQ(isSlash(0), 0);
-}
+TEST(DosFixPath, ArgumentEdgesAndSeparators) { fixpathtest::checkArgumentEdges(); }
 
 TEST(DosConsole, PrintsBytesToARedirectedStandardOutput) {
   dostest::Output o =

@@ -40,23 +40,9 @@ TEST(FixPath, CutsAtTheBufferSize) {
     EXPECT_EQ(fixInBuffer(c.before, c.size), c.after) << c.before << " in " << c.size;
 }
 
-TEST(FixPath, ReadsNoFurtherThanTheBuffer) {
-  // a caller's text that has no NUL inside the size it gives
-  EXPECT_EQ(fixInBuffer("ab\\cd", 5, false), "ab/c");
-}
-
-TEST(FixPath, NullOrEmptyBufferIsLeftAlone) {
-  vok_fixpath(nullptr, DD_MAXPATH);
-  char buf[] = "C:\\x";
-  vok_fixpath(buf, 0);
-  EXPECT_STREQ(buf, "C:\\x");
-}
+TEST(FixPath, ArgumentEdgesAndSeparators) { fixpathtest::checkArgumentEdges(); }
 
 TEST(PathKinds, SlashServerShare) {
-  EXPECT_EQ(isSlash('/'), 1);
-  EXPECT_EQ(isSlash('\\'), 1);
-  EXPECT_EQ(isSlash(':'), 0);
-  EXPECT_EQ(isSlash(0), 0);
 
   struct KindCase {
     const char* path;
