@@ -29,6 +29,15 @@ void allocFailed(const char* operation) {
   exit(1);
 }
 
+// The end for a value beyond the edition's ints (a number of the 16-bit
+// edition above 32767): it is not stored wrapped into another number.
+void numberTooLarge(const char* operation, long value) {
+  ringBell(1);
+  fprintf(stderr, _("Vok: error in '%s', %ld is beyond the numbers this program can hold (%ld to %ld)\n"),
+          operation ? operation : "", value, vok::edition::intMin, vok::edition::intMax);
+  exit(1);
+}
+
 // A new buffer of n bytes, or NULL for 0 bytes.
 text textNewSize(int n) {
   if (n == 0) return nullptr;
@@ -50,6 +59,12 @@ text textNew(const char* t) {
 
 namespace {
 
+// value as the edition's int, or the end when it does not fit.
+VokInt editionInt(long value, const char* operation) {
+  if (value < vok::edition::intMin || value > vok::edition::intMax) numberTooLarge(operation, value);
+  return static_cast<VokInt>(value);
+}
+
 // Unsigned form of a number or address, as the dumps print it.
 unsigned long dumpNumber(unsigned n) { return static_cast<unsigned long>(n); }
 unsigned long dumpAddress(const void* p) {
@@ -61,7 +76,8 @@ unsigned long dumpAddress(const void* p) {
 template <typename Element>
 constexpr size_t slotLimit() {
   if constexpr (vok::edition::sixteenBit) {
-    return 65535 / (std::is_same_v<Element, int> ? 2 : 4);
+    static_assert(65535 / 2 <= UINT16_MAX, "a 16-bit count holds every slot number");
+    return 65535 / (std::is_same_v<Element, VokInt> ? 2 : 4);
   } else {
     return SIZE_MAX / sizeof(Element);
   }
@@ -90,7 +106,7 @@ struct Members {
   static void setSize(Record* r, unsigned n) {
     if (!r) return;
     Element*& slots = r->*K::slots;
-    unsigned& size = r->*K::count;
+    VokCount& size = r->*K::count;
     if (n == 0) {
       if (size > 0) {
         free(slots);
@@ -108,7 +124,7 @@ struct Members {
     }
     for (unsigned i = size; i < n; ++i) resized[i] = Element{};
     slots = resized;
-    size = n;
+    size = static_cast<VokCount>(n);  // n is within slotLimit, which a count holds
   }
 
   // Appends e in a new last slot.
@@ -267,7 +283,7 @@ struct NamesetKind : TextElements {
 
 struct IntsetKind {
   using Record = intsetRecord;
-  using Element = int;
+  using Element = VokInt;
   static constexpr auto slots = &intsetRecord::array;
   static constexpr auto count = &intsetRecord::size;
   static constexpr const char* label = "int array";
@@ -276,12 +292,12 @@ struct IntsetKind {
   static constexpr const char* addFailure = "addToIntset()";
   static constexpr const char* putFailure = "putElementAtIntset(i, position, set)";
   static constexpr const char* copyFailure = "copyIntset()";
-  static void releaseElement(int, int) {}
-  static int copyElement(int i) { return i; }
+  static void releaseElement(VokInt, int) {}
+  static VokInt copyElement(VokInt i) { return i; }
   static void copyFields(const Record&, Record&, bool) {}
   static void releaseFields(Record&, bool) {}
   static void dumpFields(const char*, const Record&, FILE*, bool) {}
-  static void dumpElement(const char* q, unsigned i, int value, FILE* stream, bool verbose);
+  static void dumpElement(const char* q, unsigned i, VokInt value, FILE* stream, bool verbose);
 };
 
 struct VokStackKind : TextElements {
@@ -337,8 +353,10 @@ void NamesetKind::dumpElement(const char* q, unsigned i, text t, FILE* stream, b
   dumpTextSlot(q, label, i, t, stream, verbose);
 }
 
-void IntsetKind::dumpElement(const char* q, unsigned i, int value, FILE* stream, bool) {
-  fprintf(stream, "%s%s[%lu] : %lu\n", q, label, dumpNumber(i), dumpNumber(static_cast<unsigned>(value)));
+void IntsetKind::dumpElement(const char* q, unsigned i, VokInt value, FILE* stream, bool) {
+  // unsigned in the edition's width: -1 shows as 65535 in the 16-bit edition
+  const auto bits = static_cast<std::make_unsigned_t<VokInt>>(value);
+  fprintf(stream, "%s%s[%lu] : %lu\n", q, label, dumpNumber(i), dumpNumber(bits));
 }
 
 void VokStackKind::copyFields(const Record& from, Record& to, bool) {
@@ -430,14 +448,18 @@ void namesetRelease(nameset set, int freeTexts) { Namesets::release(set, freeTex
 // intset
 
 intset intsetNew() { return Intsets::make(IntsetKind::newFailure); }
-int* intsetArrayOf(intset set) { return Intsets::arrayOf(set); }
+VokInt* intsetArrayOf(intset set) { return Intsets::arrayOf(set); }
 int intsetHasItems(intset set) { return Intsets::hasItems(set); }
 unsigned intsetCount(intset set) { return Intsets::count(set); }
 void setSizeOfIntset(intset set, unsigned n) { Intsets::setSize(set, n); }
 int intsetIsEmpty(intset set) { return Intsets::isEmpty(set); }
-void addToIntset(int i, intset set) { Intsets::add(i, set); }
-void putElementAtIntset(int i, unsigned position, intset set) { Intsets::put(i, position, set); }
-void intsetInsertAt(int i, unsigned position, intset set) { Intsets::insertAt(i, position, set); }
+void addToIntset(int i, intset set) { Intsets::add(editionInt(i, IntsetKind::addFailure), set); }
+void putElementAtIntset(int i, unsigned position, intset set) {
+  Intsets::put(editionInt(i, IntsetKind::putFailure), position, set);
+}
+void intsetInsertAt(int i, unsigned position, intset set) {
+  Intsets::insertAt(editionInt(i, "intsetInsertAt(i, position, set)"), position, set);
+}
 void intsetRemoveAt(unsigned position, intset set) { Intsets::removeAt(position, set, false, 0); }
 int intsetAt(unsigned position, intset set) { return Intsets::at(position, set); }
 void intsetCopyItems(intset from, intset to) { Intsets::copyShared(from, to); }
@@ -450,19 +472,24 @@ void intsetRelease(intset set) { Intsets::release(set, false); }
 // VokStack
 
 VokStack VokStackNew(int maxsize) {
+  const VokInt size = editionInt(maxsize, VokStackKind::newFailure);
   VokStack stack = VokStacks::make(VokStackKind::newFailure);
-  stack->maxsize = maxsize;
+  stack->maxsize = size;
   return stack;
 }
 int VokStackMaxsize(VokStack stack) { return VokStacks::get<&VokStackRecord::maxsize>(stack); }
 int VokStackLastadded(VokStack stack) { return VokStacks::get<&VokStackRecord::lastadded>(stack); }
 int VokStackCurrent(VokStack stack) { return VokStacks::get<&VokStackRecord::current>(stack); }
 text* VokStackDirArray(VokStack stack) { return VokStacks::arrayOf(stack); }
-void VokStackSetMaxsize(int value, VokStack stack) { VokStacks::set<&VokStackRecord::maxsize>(value, stack); }
-void VokStackSetLastadded(int value, VokStack stack) {
-  VokStacks::set<&VokStackRecord::lastadded>(value, stack);
+void VokStackSetMaxsize(int value, VokStack stack) {
+  VokStacks::set<&VokStackRecord::maxsize>(editionInt(value, "VokStackSetMaxsize(value, stack)"), stack);
 }
-void VokStackSetCurrent(int value, VokStack stack) { VokStacks::set<&VokStackRecord::current>(value, stack); }
+void VokStackSetLastadded(int value, VokStack stack) {
+  VokStacks::set<&VokStackRecord::lastadded>(editionInt(value, "VokStackSetLastadded(value, stack)"), stack);
+}
+void VokStackSetCurrent(int value, VokStack stack) {
+  VokStacks::set<&VokStackRecord::current>(editionInt(value, "VokStackSetCurrent(value, stack)"), stack);
+}
 int VokStackHasDirs(VokStack stack) { return VokStacks::hasItems(stack); }
 unsigned VokStackCount(VokStack stack) { return VokStacks::count(stack); }
 void setSizeOfVokStackDir(VokStack stack, unsigned n) { VokStacks::setSize(stack, n); }
@@ -502,8 +529,12 @@ dirnode dirnodeUp(dirnode node) { return Dirnodes::get<&dirnodeRecord::up>(node)
 dirnode dirnodeDown(dirnode node) { return Dirnodes::get<&dirnodeRecord::down>(node); }
 qorm_bool dirnodeFold(dirnode node) { return Dirnodes::get<&dirnodeRecord::fold>(node); }
 void dirnodeSetName(text name, dirnode node) { Dirnodes::set<&dirnodeRecord::name>(name, node); }
-void dirnodeSetX(int x, dirnode node) { Dirnodes::set<&dirnodeRecord::x>(x, node); }
-void dirnodeSetY(int y, dirnode node) { Dirnodes::set<&dirnodeRecord::y>(y, node); }
+void dirnodeSetX(int x, dirnode node) {
+  Dirnodes::set<&dirnodeRecord::x>(editionInt(x, "dirnodeSetX(x, node)"), node);
+}
+void dirnodeSetY(int y, dirnode node) {
+  Dirnodes::set<&dirnodeRecord::y>(editionInt(y, "dirnodeSetY(y, node)"), node);
+}
 void dirnodeSetParent(dirnode parent, dirnode node) { Dirnodes::set<&dirnodeRecord::parent>(parent, node); }
 void dirnodeSetUp(dirnode up, dirnode node) { Dirnodes::set<&dirnodeRecord::up>(up, node); }
 void dirnodeSetDown(dirnode down, dirnode node) { Dirnodes::set<&dirnodeRecord::down>(down, node); }

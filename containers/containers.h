@@ -11,24 +11,31 @@
 typedef char* text;     // owned, NUL-terminated bytes; released with free()
 typedef int qorm_bool;  // 0 or 1
 
+// The records' counts and int fields have the edition's widths (16 bits in
+// the 16-bit edition). The members take and give plain ints; a value that an
+// int field cannot hold ends the run as exhausted memory does (a message
+// naming the operation, exit status 1), so nothing ever wraps.
+typedef vok::edition::Count VokCount;
+typedef vok::edition::Int VokInt;
+
 struct namesetRecord {
   text* array;    // NULL while size is 0
-  unsigned size;  // slots, NULL slots included
+  VokCount size;  // slots, NULL slots included
 };
 typedef namesetRecord* nameset;
 
 struct intsetRecord {
-  int* array;
-  unsigned size;
+  VokInt* array;
+  VokCount size;
 };
 typedef intsetRecord* intset;
 
 struct VokStackRecord {
-  int maxsize;
-  int lastadded;
-  int current;
+  VokInt maxsize;
+  VokInt lastadded;
+  VokInt current;
   text* dir;
-  unsigned size;
+  VokCount size;
 };
 typedef VokStackRecord* VokStack;
 
@@ -36,11 +43,11 @@ struct dirnodeRecord;
 typedef dirnodeRecord* dirnode;
 struct dirnodeRecord {
   text name;
-  int x;
-  int y;
+  VokInt x;
+  VokInt y;
   dirnode parent;    // reference, never owned
   dirnode* subdirs;  // NULL while size is 0
-  unsigned size;
+  VokCount size;
   dirnode up;    // previous sibling (reference)
   dirnode down;  // next sibling (reference)
   qorm_bool fold;
@@ -49,6 +56,8 @@ struct dirnodeRecord {
 // Allocation primitives.
 void ringBell(int n);
 [[noreturn]] void allocFailed(const char* operation);
+// The end for a number that the edition's int fields cannot hold.
+[[noreturn]] void numberTooLarge(const char* operation, long value);
 text textNewSize(int n);
 text textNew(const char* t);
 
@@ -72,7 +81,7 @@ void namesetRelease(nameset set, int freeTexts);
 
 // intset
 intset intsetNew();
-int* intsetArrayOf(intset set);
+VokInt* intsetArrayOf(intset set);
 int intsetHasItems(intset set);
 unsigned intsetCount(intset set);
 void setSizeOfIntset(intset set, unsigned n);

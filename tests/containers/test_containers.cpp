@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -112,7 +113,7 @@ struct NamesetApi {
 
 struct IntsetApi {
   using Record = intset;
-  using Element = int;
+  using Element = VokInt;
   static constexpr const char* resizeFailure = "setSizeOfIntset(i, size)";
   static constexpr const char* addFailure = "addToIntset()";
   static constexpr const char* putFailure = "putElementAtIntset(i, position, set)";
@@ -353,10 +354,12 @@ TYPED_TEST(MemberSet, AddBeyondTheLargestCountIsFatal) {
   auto r = this->build({0});
   EXPECT_EXIT(
       {
-        r->size = UINT_MAX;
+        r->size = std::numeric_limits<VokCount>::max();
         Api::add(Api::element(1), r);
       },
-      testing::ExitedWithCode(1), failureMessage(Api::addFailure));
+      // a 16-bit count's next number is beyond the one-block array
+      testing::ExitedWithCode(1),
+      failureMessage(vok::edition::sixteenBit ? Api::resizeFailure : Api::addFailure));
   Api::release(r);
 }
 
@@ -377,6 +380,55 @@ TYPED_TEST(MemberSet, SixteenBitArraysStayWithinOneBlock) {
   EXPECT_EQ(Api::count(r), Api::sixteenBitSlots);
   EXPECT_EXIT(Api::add(Api::element(1), r), testing::ExitedWithCode(1), failureMessage(Api::resizeFailure));
   Api::release(r);
+}
+
+// The int fields and the int list hold the edition's ints: 32767 is kept,
+// a number beyond it ends the run with the operation named, never wrapping
+// into another number (40000 would become -25536 in 16 bits).
+TEST(EditionInts, NumbersBeyondTheFieldsEndTheRun) {
+  const long largest = vok::edition::intMax;
+  struct Case {
+    const char* operation;
+    std::function<void(long)> set;
+    std::function<long()> get;
+  };
+  VokStack stack = VokStackNew(10);
+  dirnode node = dirnodeNew(nullptr, nullptr, nullptr);
+  intset ints = intsetNew();
+  const Case cases[] = {
+      {"VokStackSetMaxsize(value, stack)", [&](long v) { VokStackSetMaxsize(static_cast<int>(v), stack); },
+       [&] { return static_cast<long>(VokStackMaxsize(stack)); }},
+      {"VokStackSetCurrent(value, stack)", [&](long v) { VokStackSetCurrent(static_cast<int>(v), stack); },
+       [&] { return static_cast<long>(VokStackCurrent(stack)); }},
+      {"VokStackSetLastadded(value, stack)",
+       [&](long v) { VokStackSetLastadded(static_cast<int>(v), stack); },
+       [&] { return static_cast<long>(VokStackLastadded(stack)); }},
+      {"dirnodeSetX(x, node)", [&](long v) { dirnodeSetX(static_cast<int>(v), node); },
+       [&] { return static_cast<long>(dirnodeX(node)); }},
+      {"dirnodeSetY(y, node)", [&](long v) { dirnodeSetY(static_cast<int>(v), node); },
+       [&] { return static_cast<long>(dirnodeY(node)); }},
+      {"putElementAtIntset(i, position, set)",
+       [&](long v) { putElementAtIntset(static_cast<int>(v), 0, ints); },
+       [&] { return static_cast<long>(intsetAt(0, ints)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.operation);
+    c.set(largest);
+    EXPECT_EQ(c.get(), largest);
+    c.set(-largest - 1);
+    EXPECT_EQ(c.get(), -largest - 1);
+    if (!vok::edition::sixteenBit) continue;
+    EXPECT_EXIT(c.set(largest + 1), testing::ExitedWithCode(1),
+                exactly("\aVok: error in '" + std::string(c.operation) +
+                        "', 32768 is beyond the numbers this program can hold (-32768 to 32767)\n"));
+    EXPECT_EXIT(c.set(40000), testing::ExitedWithCode(1), "40000 is beyond");
+  }
+  if (vok::edition::sixteenBit) {
+    EXPECT_EXIT(VokStackNew(40000), testing::ExitedWithCode(1), "'VokStackNew\\(\\)', 40000 is beyond");
+  }
+  VokStackRelease(stack, 1);
+  dirnodeRelease(node, 1);
+  intsetRelease(ints);
 }
 
 // Allocation primitives
@@ -459,8 +511,9 @@ TEST(Dump, IntsetPrintsIntsUnsigned) {
   addToIntset(3, set);
   addToIntset(-1, set);
   addToIntset(0, set);
-  const std::string expected =
-      "{\n int size : 3\n int array[0] : 3\n int array[1] : 4294967295\n int array[2] : 0\n}\n";
+  const std::string expected = std::string("{\n int size : 3\n int array[0] : 3\n int array[1] : ") +
+                               (vok::edition::sixteenBit ? "65535" : "4294967295") +
+                               "\n int array[2] : 0\n}\n";
   EXPECT_EQ(written([&](FILE* f) { intsetDump("", set, f, 0); }), expected);
   EXPECT_EQ(written([&](FILE* f) { intsetDump("", set, f, 1); }), expected);
   intsetRelease(set);
