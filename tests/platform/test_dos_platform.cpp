@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "codepage_roads.h"
 #include "dos_test_support.h"
 #include "fixpath_cases.h"
 #include "platform/dos32/shim/int86.h"
@@ -139,30 +140,11 @@ class CodePage : public ::testing::Test {
 };
 
 TEST_F(CodePage, EveryRoadOfTheQuery) {
-  struct Road {
-    const char* what;
-    dosshim::CodePageAnswers answers;
-    uint16_t expected;
-    std::vector<int> vectors;  // the interrupts issued, in order
-  };
-  const Road roads[] = {
-      {"IOCTL answers", {true, 850, false, 0}, 850, {0x21}},
-      {"IOCTL answers a page without a fold table", {true, 1234, false, 0}, 1234, {0x21}},
-      {"IOCTL answers 0, taken as it is", {true, 0, false, 0}, 0, {0x21}},
-      {"IOCTL comes first", {true, 852, true, 850}, 852, {0x21}},
-      {"driver answers 850", {false, 0, true, 850}, 850, {0x21, 0x2F}},
-      {"driver answers 0xFFFD", {false, 0, true, 0xFFFD}, 0xFFFD, {0x21, 0x2F}},
-      {"driver answers 0xFFFF", {false, 0, true, 0xFFFF}, 437, {0x21, 0x2F}},
-      {"driver clears carry, BX unchanged", {false, 0, true, 0xFFFE}, 437, {0x21, 0x2F}},
-      {"no driver", {false, 0, false, 0}, 437, {0x21, 0x2F}},
-  };
-  for (const Road& r : roads) {
+  for (const codepagetest::Road& r : codepagetest::kRoads) {
     dosshim::scriptCodePageAnswers(r.answers);
     dosshim::forgetReceivedInterrupts();
     EXPECT_EQ(query_con_codepage(), r.expected) << r.what;
-    std::vector<int> vectors;
-    for (const auto& i : dosshim::receivedInterrupts()) vectors.push_back(i.vector);
-    EXPECT_EQ(vectors, r.vectors) << r.what;
+    EXPECT_EQ(codepagetest::vectorsReceived(), r.vectors) << r.what;
   }
 }
 

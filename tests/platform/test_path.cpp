@@ -43,7 +43,6 @@ TEST(FixPath, CutsAtTheBufferSize) {
 TEST(FixPath, ArgumentEdgesAndSeparators) { fixpathtest::checkArgumentEdges(); }
 
 TEST(PathKinds, SlashServerShare) {
-
   struct KindCase {
     const char* path;
     int server;

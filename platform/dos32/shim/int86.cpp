@@ -1,6 +1,9 @@
-// The DPMI host's real-mode interrupt service and the transfer buffer, over
-// this host: conventional memory is the transfer buffer alone, and the two
-// code-page services are answered from the locale or from a test's script.
+// The DPMI host's real-mode interrupt service and the transfer buffer, and the
+// 16-bit run time's direct interrupt call with far pointers into the
+// program's data, over this host: conventional memory is the transfer buffer
+// alone (and, for the 16-bit call, the objects handed to farAddressOf), and
+// the two code-page services are answered from the locale or from a test's
+// script.
 #include "platform/dos32/shim/int86.h"
 
 #include <langinfo.h>
@@ -24,6 +27,7 @@ constexpr uint16_t kQuerySelectedCodePage = 0x036A;  // category 3 (console), fu
 constexpr uint16_t kDisplayGetActive = 0xAD02;
 constexpr uint16_t kErrorInvalidFunction = 1;
 constexpr uint16_t kErrorInvalidHandle = 6;
+constexpr uint16_t kErrorInvalidMemoryAddress = 9;
 
 uint8_t transferBuffer[kTransferSize];
 bool scripted = false;
@@ -97,9 +101,17 @@ void failWith(RealModeRegisters* regs, uint16_t error) {
   regs->flags |= kCarryFlag;
 }
 
+// Writes a service's reply to DS:DX; false when that is no memory of the program.
+using ReplyWriter = bool (*)(uint16_t segment, uint16_t offset, const uint8_t* bytes, size_t n);
+
+// The DPMI host's conventional memory: the transfer buffer.
+bool putConventional(uint16_t segment, uint16_t offset, const uint8_t* bytes, size_t n) {
+  return conventionalMemoryPut((static_cast<uint32_t>(segment) << 4) + offset, bytes, n);
+}
+
 // INT 21h: only the generic IOCTL's code-page query is served; the reply
 // block (length of what follows, then the code page) goes to DS:DX.
-bool serveDos(RealModeRegisters* regs) {
+bool serveDos(RealModeRegisters* regs, ReplyWriter put) {
   if (low16(regs->eax) != kIoctl || low16(regs->ecx) != kQuerySelectedCodePage) {
     failWith(regs, kErrorInvalidFunction);
     return true;
@@ -115,8 +127,7 @@ bool serveDos(RealModeRegisters* regs) {
   }
   uint8_t reply[4] = {2, 0, static_cast<uint8_t>(answers.ioctlCodePage & 0xFF),
                       static_cast<uint8_t>(answers.ioctlCodePage >> 8)};
-  uint32_t at = (static_cast<uint32_t>(regs->ds) << 4) + low16(regs->edx);
-  if (answers.ioctlWritesReply && !conventionalMemoryPut(at, reply, sizeof reply)) return false;
+  if (answers.ioctlWritesReply && !put(regs->ds, low16(regs->edx), reply, sizeof reply)) return false;
   regs->flags &= static_cast<uint16_t>(~kCarryFlag);
   return true;
 }
@@ -134,22 +145,107 @@ bool inTransferBuffer(uint32_t linear, size_t n) {
   return linear >= kTransferAddress && n <= kTransferSize && linear - kTransferAddress <= kTransferSize - n;
 }
 
+// Records an interrupt as received, keeping the last few.
+void receive(int vector, const RealModeRegisters& regs) {
+  received.push_back({vector, regs});
+  if (received.size() > kKeptInterrupts) received.pop_front();
+}
+
+// The program's data as the 16-bit call sees it: a few objects, each in a
+// segment of its own; a new object takes the slot used longest ago.
+struct FarObject {
+  uint8_t* base = nullptr;
+  size_t size = 0;
+  FarAddress address{};
+};
+constexpr size_t kFarSlots = 4;
+FarObject farObjects[kFarSlots];
+size_t nextFarSlot = 0;
+constexpr uint16_t kFirstDataSegment = 0x2A00;
+constexpr uint16_t kObjectOffset = 0x0006;
+
+// Writes into the object that segment:offset names, when it holds all n bytes.
+bool putFar(uint16_t segment, uint16_t offset, const uint8_t* bytes, size_t n) {
+  for (const FarObject& o : farObjects) {
+    if (o.base == nullptr || o.address.segment != segment || offset < o.address.offset) continue;
+    size_t at = offset - o.address.offset;
+    if (at > o.size || n > o.size - at) return false;
+    std::memcpy(o.base + at, bytes, n);
+    return true;
+  }
+  return false;
+}
+
+RealModeRegisters widened(const RegisterPack& p) {
+  RealModeRegisters r{};
+  r.eax = p.ax;
+  r.ebx = p.bx;
+  r.ecx = p.cx;
+  r.edx = p.dx;
+  r.ebp = p.bp;
+  r.esi = p.si;
+  r.edi = p.di;
+  r.ds = p.ds;
+  r.es = p.es;
+  r.flags = p.flags;
+  return r;
+}
+
+void narrowed(const RealModeRegisters& r, RegisterPack* p) {
+  p->ax = low16(r.eax);
+  p->bx = low16(r.ebx);
+  p->cx = low16(r.ecx);
+  p->dx = low16(r.edx);
+  p->bp = low16(r.ebp);
+  p->si = low16(r.esi);
+  p->di = low16(r.edi);
+  p->ds = r.ds;
+  p->es = r.es;
+  p->flags = r.flags;
+}
+
 }  // namespace
 
 // Serves one real-mode interrupt; the caller's registers are changed only
 // when the call was carried out.
 int dpmiSimulateRealModeInterrupt(int vector, RealModeRegisters* regs) {
   if (regs == nullptr || vector < 0 || vector > 0xFF) return -1;
-  received.push_back({vector, *regs});
-  if (received.size() > kKeptInterrupts) received.pop_front();
+  receive(vector, *regs);
   RealModeRegisters work = *regs;
   if (vector == 0x21) {
-    if (!serveDos(&work)) return -1;
+    if (!serveDos(&work, putConventional)) return -1;
   } else if (vector == 0x2F) {
     serveMultiplex(&work);
   }
   *regs = work;
   return 0;
+}
+
+// The 16-bit call: the same services, replies written into the program's data.
+void intr(int vector, RegisterPack* regs) {
+  if (regs == nullptr) return;
+  RealModeRegisters work = widened(*regs);
+  receive(vector, work);
+  if (vector == 0x21) {
+    if (!serveDos(&work, putFar)) failWith(&work, kErrorInvalidMemoryAddress);
+  } else if (vector == 0x2F) {
+    serveMultiplex(&work);
+  }
+  narrowed(work, regs);
+}
+
+// The object's far pointer; an object handed over again keeps its segment.
+FarAddress farAddressOf(void* object, size_t n) {
+  auto* base = static_cast<uint8_t*>(object);
+  for (FarObject& o : farObjects) {
+    if (o.base != base || o.base == nullptr) continue;
+    o.size = n;
+    return o.address;
+  }
+  const size_t slot = nextFarSlot;
+  nextFarSlot = (nextFarSlot + 1) % kFarSlots;
+  farObjects[slot] = {base, n, {static_cast<uint16_t>(kFirstDataSegment + 0x1000 * slot), kObjectOffset}};
+  return farObjects[slot].address;
 }
 
 uint32_t transferBufferAddress() { return kTransferAddress; }

@@ -4,6 +4,11 @@
 // real-mode call structure, and the DOS extender's transfer buffer in
 // conventional memory for the data a service exchanges with the program.
 //
+// The 16-bit edition runs in real mode and has no DPMI host: its run time
+// issues the interrupt directly with a register pack (flags handed over and
+// given back), and a service's buffer lies in the program's own data,
+// addressed by segment and offset (a far pointer).
+//
 // On this host the interrupts are answered here. Two services are known:
 // INT 21h AX 440Ch with CX 036Ah (generic IOCTL, the console's selected code
 // page, reply at DS:DX) and INT 2Fh AX AD02h (the display driver's active
@@ -42,6 +47,26 @@ uint32_t transferBufferSize();
 bool conventionalMemoryGet(uint32_t linear, void* out, size_t n);
 bool conventionalMemoryPut(uint32_t linear, const void* in, size_t n);
 
+// The 16-bit run time's register pack: every register a word, the flags
+// as handed to the interrupt and as it returned them.
+struct RegisterPack {
+  uint16_t ax, bx, cx, dx, bp, si, di, ds, es, flags;
+};
+
+// Issues interrupt vector with regs and leaves the registers it returned in
+// regs. A service asked to write to an address that is not the program's
+// data (farAddressOf) fails with carry set and error 9 in AX.
+void intr(int vector, RegisterPack* regs);
+
+// The far pointer of n bytes of the program's data at object: its segment
+// and offset. On this host each object gets a segment of its own, with a
+// non-zero offset so that a caller must pass both parts.
+struct FarAddress {
+  uint16_t segment;
+  uint16_t offset;
+};
+FarAddress farAddressOf(void* object, size_t n);
+
 namespace dosshim {
 
 // How the code-page services answer.
@@ -62,7 +87,8 @@ void answerCodePageFromLocale();
 // (UTF-8 65001, ISO-8859-1 8591, CP850 850, ...); 0 when it has none.
 uint16_t codePageOfCodeset(const char* codeset);
 
-// One interrupt as the host received it, before it was served.
+// One interrupt as the host received it, before it was served; a 16-bit
+// register pack is shown in the low words of the same register set.
 struct ReceivedInterrupt {
   int vector;
   RealModeRegisters regs;
