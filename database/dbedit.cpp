@@ -16,9 +16,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "containers/i18n.h"
 #include "database/drives.h"
+#include "database/filelock.h"
 #include "database/listfile.h"
 #include "database/scan.h"
 #include "platform/filesys.h"
@@ -51,33 +53,29 @@ bool confirmRecursiveRemoval(const char* directory) {
   }
 }
 
-// Writes one line to an appended list file and says so.
-void appendLine(FILE* file, const char* path, const char* shownFile) {
-  std::fprintf(file, "%s\n", path);
-  consolePrintf(_("Vok: %s added to file %s\n"), path, shownFile);
-}
-
-// appendCwdToFile with the file opened by one name and told by another.
+// appendCwdToFile with the file opened by one name and told by another. The
+// lines (the directory, and with parents each parent up to the top one) go
+// into the file in one locked append, and each is told once it is there.
 void appendCwdTo(const char* openPath, const char* shownPath, int* homeFlag, int parents) {
   char path[DD_MAXPATH];
   if (currentDirNoDrive(path, DD_MAXPATH, homeFlag) == nullptr) return;
-  FILE* file = openWithCheck(openPath, "a", 0);
-  if (file == nullptr) return;
-  appendLine(file, path, shownPath);
+  std::vector<std::string> added{path};
   while (parents) {
     char* slash = std::strrchr(path, '/');
     if (slash == nullptr) break;
     *slash = '\0';
     if (std::strchr(path, '/') == nullptr) break;
-    appendLine(file, path, shownPath);
+    added.push_back(path);
   }
-  bool failed = std::ferror(file) != 0;
-  int err = errno;
-  if (std::fclose(file) != 0 && !failed) {
-    failed = true;
-    err = errno;
+  std::string content;
+  for (const std::string& line : added) content += line + "\n";
+  int err = vok::appendToDataFile(openPath, content);
+  if (err != 0) {
+    reportWriteFailure(shownPath, err);
+    return;
   }
-  if (failed) reportWriteFailure(shownPath, err != 0 ? err : EIO);
+  for (const std::string& line : added)
+    consolePrintf(_("Vok: %s added to file %s\n"), line.c_str(), shownPath);
 }
 
 // path as it names a file from dir: unchanged when it does not depend on

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "containers/i18n.h"
+#include "database/filelock.h"
 #include "database/replacefile.h"
 #include "database/wildcard.h"
 #include "platform/platform.h"
@@ -424,11 +425,14 @@ void dropPathFromList(const char* path, nameset list) {
   setSizeOfNamesetArray(list, kept);
 }
 
-// Rewrites the list file without the directory and its subtree. A file that
-// exists but cannot be read is left as it is (rewriting it would lose its
-// content); a missing file is written anew, without entries.
+// Rewrites the list file without the directory and its subtree, holding the
+// file's lock for the whole cycle. A file that exists but cannot be read is left as it is (rewriting it would
+// lose its content); a missing file is written anew, without entries.
 void dropPathFromListFile(const char* file, const char* directory) {
   if (file == nullptr || directory == nullptr) return;
+  // Held from the read until the new content is in place: a run that adds a
+  // line meanwhile waits, and adds it to the new file.
+  vok::DataFileLock lock(file, vok::DataFileLock::Missing::kNoLock);
   OwnedNameset list(namesetNew());
   int code;
   int failure;

@@ -6,58 +6,70 @@
 // renames the new file over the target; any failure removes the new file.
 #include "database/replacefile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
-#include <cstring>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
+#include "database/filelock.h"
 #include "platform/platform.h"
 
 namespace vok {
 namespace {
 
 // New files not yet in place, removed when the program is stopped by a
-// signal (Ctrl-C during a scan) so that none is left beside the target.
+// signal (Ctrl-C during a scan) so that none is left beside the target; and
+// the append in progress, taken back to its old size by the same handler.
 constexpr int kPendingSlots = 4;
 char pendingNames[kPendingSlots][PATH_MAX];
 volatile sig_atomic_t pendingUsed[kPendingSlots];
+volatile sig_atomic_t appendFd = -1;
+off_t appendSize = 0;
 const int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// Removes the pending new files, then lets the signal end the program.
+// Removes the pending new files and takes back a cut append, then lets the
+// signal end the program.
 void removePendingAndStop(int signal) {
   for (int i = 0; i < kPendingSlots; ++i)
     if (pendingUsed[i]) unlink(pendingNames[i]);
+  if (appendFd >= 0 && ftruncate(appendFd, appendSize) != 0) {
+    // nothing more can be done in a handler: the next append mends the end
+  }
   std::signal(signal, SIG_DFL);
   std::raise(signal);
 }
 
 // Sets the handler for the signals that stop the program, where the program
-// left them at their default (an ignored signal stays ignored).
+// left them at their default (an ignored signal stays ignored). It is set
+// before any file it must remove can exist.
 void watchStopSignals() {
   static bool watching = false;
   if (watching) return;
   watching = true;
   for (int sig : kStopSignals) {
     struct sigaction old;
-    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) std::signal(sig, removePendingAndStop);
+    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_DFL)
+      std::signal(sig, removePendingAndStop);
   }
 }
 
-// Notes a new file as pending; the slot, or -1 when none is free.
+// Notes a name as pending before the file is made, so that no signal finds
+// it made but unnoted; the slot, or -1 when none is free.
 int notePending(const std::string& name) {
+  watchStopSignals();
   if (name.size() >= PATH_MAX) return -1;
   for (int i = 0; i < kPendingSlots; ++i) {
     if (pendingUsed[i]) continue;
     std::memcpy(pendingNames[i], name.c_str(), name.size() + 1);
     pendingUsed[i] = 1;
-    watchStopSignals();
     return i;
   }
   return -1;
@@ -67,6 +79,76 @@ int notePending(const std::string& name) {
 void forgetPending(const std::string& name) {
   for (int i = 0; i < kPendingSlots; ++i)
     if (pendingUsed[i] && name == pendingNames[i]) pendingUsed[i] = 0;
+}
+
+// New files are named ".vok-new-HOST-PID-XXXXXX": the name says which run on
+// which machine made it, so that a later run can tell a file left by a run
+// that was killed (SIGKILL leaves no chance to remove it) from one that a
+// live run is still writing.
+const char kNewPrefix[] = ".vok-new-";
+
+// This machine's name as it goes into a file name ('-' and '/' left out).
+std::string hostTag() {
+  char name[256] = "";
+  if (gethostname(name, sizeof name - 1) != 0) return "host";
+  std::string tag;
+  for (const char* c = name; *c != '\0' && tag.size() < 64; ++c)
+    if (*c != '-' && *c != '/') tag += *c;
+  return tag.empty() ? "host" : tag;
+}
+
+// The prefix of the new files this process makes: ".vok-new-HOST-PID-".
+std::string ownPrefix() { return kNewPrefix + hostTag() + "-" + std::to_string(getpid()) + "-"; }
+
+// The run that made a new file named name (without its directory) is known
+// to be gone: made on this machine by a process that no longer exists.
+bool leftByDeadRun(const char* name, const std::string& host) {
+  size_t prefix = sizeof kNewPrefix - 1;
+  if (std::strncmp(name, kNewPrefix, prefix) != 0) return false;
+  const char* rest = name + prefix;
+  if (std::strncmp(rest, host.c_str(), host.size()) != 0 || rest[host.size()] != '-') return false;
+  const char* digits = rest + host.size() + 1;
+  char* end = nullptr;
+  long pid = std::strtol(digits, &end, 10);
+  if (end == digits || *end != '-' || pid <= 0 || std::strlen(end + 1) != 6) return false;
+  return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+// Removes from dir (with its trailing '/', or "" for the current one) the
+// new files that killed runs of this machine left there; a live run's file
+// is never touched.
+void removeLeftovers(const std::string& dir) {
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return;
+  const std::string host = hostTag();
+  while (dirent* e = readdir(d))
+    if (leftByDeadRun(e->d_name, host)) unlink((dir + e->d_name).c_str());
+  closedir(d);
+}
+
+// Makes a new file dir + ".vok-new-HOST-PID-XXXXXX" exclusively (mode 0600),
+// noted as pending before it exists; the descriptor, or -1 with errno set.
+int makeNewFile(const std::string& dir, std::string* name) {
+  static unsigned counter = 0;
+  const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned seed =
+        static_cast<unsigned>(std::rand()) ^ (++counter * 2654435761u) ^ static_cast<unsigned>(getpid());
+    std::string candidate = dir + ownPrefix();
+    for (int i = 0; i < 6; ++i, seed /= 36) candidate += kLetters[seed % 36];
+    notePending(candidate);
+    int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      *name = candidate;
+      return fd;
+    }
+    int err = errno;
+    forgetPending(candidate);
+    errno = err;
+    if (err != EEXIST) return -1;
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 constexpr int kMaxLinkHops = 40;  // as the kernel's own limit for a path walk
@@ -152,6 +234,16 @@ void syncDirectory(const std::string& target) {
 
 }  // namespace
 
+// Notes an append in progress for the signal handler.
+void notePendingAppend(int fd, long long sizeBefore) {
+  watchStopSignals();
+  appendSize = static_cast<off_t>(sizeBefore);
+  appendFd = fd;
+}
+
+// The append is over.
+void forgetPendingAppend() { appendFd = -1; }
+
 // Resolves the target and opens the new file beside it.
 ReplacingFile::ReplacingFile(const char* target) {
   if (target == nullptr || *target == '\0') {
@@ -200,16 +292,12 @@ bool ReplacingFile::createBeside() {
     fail(errno);
     return false;
   }
-  std::string name = directoryPrefix(target_) + ".vok-new-XXXXXX";
-  std::vector<char> tmpl(name.begin(), name.end());
-  tmpl.push_back('\0');
-  fd_ = mkostemp(tmpl.data(), O_CLOEXEC);  // O_EXCL, mode 0600
+  removeLeftovers(directoryPrefix(target_));
+  fd_ = makeNewFile(directoryPrefix(target_), &temp_);
   if (fd_ < 0) {
     fail(errno);
     return false;
   }
-  temp_ = tmpl.data();
-  notePending(temp_);
   if (exists && (st.st_uid != geteuid() || st.st_gid != getegid())) {
     if (fchown(fd_, st.st_uid, st.st_gid) != 0) {
       // only root may give a file away: otherwise the new file stays ours
@@ -236,7 +324,7 @@ void ReplacingFile::noteWriteError(int err) {
 }
 
 // Makes the new content durable, then puts it in the target's place.
-bool ReplacingFile::commit() {
+bool ReplacingFile::commit(bool onlyIfMissing) {
   if (stream_ == nullptr) {
     if (error_ == 0) error_ = EINVAL;  // committed twice
     return false;
@@ -266,10 +354,27 @@ bool ReplacingFile::commit() {
     fail(errno);
     return false;
   }
+  // Appenders wait on the old file while it is renamed over, then find the
+  // name leading to the new one (a lock of this run's own is nested).
+  DataFileLock lock(target_.c_str(), DataFileLock::Missing::kNoLock);
+  if (onlyIfMissing) return linkIntoPlace();
   if (rename(temp_.c_str(), target_.c_str()) != 0) {
     fail(errno);
     return false;
   }
+  forgetPending(temp_);
+  temp_.clear();
+  syncDirectory(target_);
+  return true;
+}
+
+// Gives the written new file the target's name unless a file has it.
+bool ReplacingFile::linkIntoPlace() {
+  if (link(temp_.c_str(), target_.c_str()) != 0) {
+    fail(errno);
+    return false;
+  }
+  unlink(temp_.c_str());
   forgetPending(temp_);
   temp_.clear();
   syncDirectory(target_);

@@ -22,8 +22,10 @@ class ReplacingFile {
   // The text-mode stream to write the content through (NULL when !ok()).
   FILE* stream() const { return stream_; }
   // Flushes, syncs and renames over the target. Returns false, with error()
-  // set and the target untouched, when any write or step failed.
-  bool commit();
+  // set and the target untouched, when any write or step failed. With
+  // onlyIfMissing the new file takes the name only while no file has it
+  // (else error() is EEXIST).
+  bool commit(bool onlyIfMissing = false);
   // Drops the new file; the target stays as it was.
   void discard();
   // errno of the first failure, 0 when none.
@@ -37,6 +39,7 @@ class ReplacingFile {
  private:
   bool resolveTarget(const char* path);
   bool createBeside();
+  bool linkIntoPlace();
   void fail(int err);
 
   std::string target_;

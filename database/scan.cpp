@@ -1,5 +1,5 @@
 // The disk scan: the depth-first walk that writes a tree file, its set-up
-// (new file through a safe replacement or plain append, relative offset, the
+// (new file through a safe replacement or one locked append, relative offset, the
 // guarded TEMP/TMP/TMPDIR fallback), the scan of a server's shares, and the
 // name queue the walks keep their sub-directories in.
 //
@@ -36,6 +36,7 @@
 
 #include "containers/i18n.h"
 #include "database/drives.h"
+#include "database/filelock.h"
 #include "database/listfile.h"
 #include "database/replacefile.h"
 #include "database/treefile.h"
@@ -105,13 +106,23 @@ class TreeFileWriter {
   TreeFileWriter& operator=(const TreeFileWriter&) = delete;
   ~TreeFileWriter() {
     if (plain_ != nullptr) std::fclose(plain_);
+    std::free(gathered_);
   }
 
   // Opens the tree file as the scan asks; false after the open's report.
   bool open(const char* path, int append, const char* savedDir) {
     shownPath_ = path;
+    // Named in full: the walk moves the current directory before the end.
+    std::string full = isAbsolutePath(path) ? std::string(path) : std::string(savedDir) + "/" + path;
     if (append) {
-      plain_ = openWithCheck(path, "a", 0);
+      // The lines gather in memory and go into the file in one locked
+      // append at the end, all or none of them; the open tells now whether
+      // the file takes them.
+      FILE* probe = openWithCheck(path, "a", 0);
+      if (probe == nullptr) return false;
+      std::fclose(probe);
+      appendPath_ = full;
+      plain_ = open_memstream(&gathered_, &gatheredSize_);
       return plain_ != nullptr;
     }
     // A file its owner made read-only stays unwritten, as an open would
@@ -120,8 +131,6 @@ class TreeFileWriter {
       reportWriteFailure(path, errno);
       return false;
     }
-    // Named in full: the walk moves the current directory before the commit.
-    std::string full = isAbsolutePath(path) ? std::string(path) : std::string(savedDir) + "/" + path;
     replacing_.reset(new vok::ReplacingFile(full.c_str()));
     if (replacing_->ok()) return true;
     replacing_.reset();
@@ -147,6 +156,7 @@ class TreeFileWriter {
       return;
     }
     if (plain_ == nullptr) return;
+    if (!appendPath_.empty()) return finishAppend();
     bool failed = std::ferror(plain_) != 0;
     int err = errno;
     if (std::fclose(plain_) != 0 && !failed) {
@@ -158,9 +168,21 @@ class TreeFileWriter {
   }
 
  private:
+  // Appends the gathered lines to the tree file.
+  void finishAppend() {
+    bool gathered = std::fclose(plain_) == 0;
+    plain_ = nullptr;
+    int err =
+        gathered ? vok::appendToDataFile(appendPath_.c_str(), std::string(gathered_, gatheredSize_)) : ENOMEM;
+    if (err != 0) reportWriteFailure(shownPath_.c_str(), err);
+  }
+
   std::unique_ptr<vok::ReplacingFile> replacing_;
   FILE* plain_ = nullptr;
   std::string shownPath_;
+  std::string appendPath_;  // set while the lines gather for an append
+  char* gathered_ = nullptr;
+  size_t gatheredSize_ = 0;
 };
 
 // The offset that turns root's lines into lines relative to root.

@@ -23,6 +23,7 @@
 #include "containers/i18n.h"
 #include "database/dbedit.h"
 #include "database/drives.h"
+#include "database/filelock.h"
 #include "database/listfile.h"
 #include "database/parentdirs.h"
 #include "database/run.h"
@@ -541,13 +542,15 @@ int aliasCurrentDir(Walk& w) {
     std::fprintf(stderr, _("Vok: error: Directory %s holds a line end and cannot be aliased.\n"), dir);
     return walkEnd(run);
   }
-  FILE* file = openWithCheck(run.aliasFile, "a", 0);
-  if (file == nullptr) return walkEnd(run);
   vok_fixpath(dir, DD_MAXPATH);
   cutDriveUnlessHome(dir, &run.homeFlag);
-  std::fprintf(file, "%s %s\n", alias, dir);
+  // Told only once the line is in the file.
+  int err = vok::appendToDataFile(run.aliasFile, std::string(alias) + " " + dir + "\n");
+  if (err != 0) {
+    std::fprintf(stderr, _("Vok: error: Unable to write file %s: %s\n"), run.aliasFile, std::strerror(err));
+    return walkEnd(run);
+  }
   std::printf(_("Vok: %s added to aliasfile %s\n"), dir, run.aliasFile);
-  std::fclose(file);
   return walkEnd(run);
 }
 

@@ -12,11 +12,15 @@ ban and alias files, the stack file and the go-script "vokgo.bat".
 """
 import os
 import pty
+import resource
 import select
 import shutil
+import signal
+import socket
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 VOK = None  # set from --vok
@@ -815,6 +819,112 @@ class BadFiles(VokTestCase):
         r = self.w.run("-rmtree", os.path.dirname(victim), stdin=b"")
         self.assertEqual(r.rc, 0, r)
         self.assertTrue(os.path.isdir(victim))
+
+
+class DataFileSafety(VokTestCase):
+    """Runs at once, cut or failed writes and killed runs lose no data."""
+
+    def lines(self, name):
+        data = self.w.read(name) or b""
+        return (data[len(BOM):] if data.startswith(BOM) else data).decode().splitlines()
+
+    def start(self, *args, cwd=None):
+        return subprocess.Popen([VOK] + list(args), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.PIPE, env=self.w.env(), cwd=cwd or self.w.root)
+
+    def finish(self, runs):
+        for p in runs:
+            err = p.communicate(timeout=120)[1]
+            self.assertEqual((p.returncode, err), (0, b""))
+
+    def test_runs_at_once_on_one_tree_file_lose_no_change(self):
+        # without a lock each run rewrote or appended to what it read before
+        # the others wrote: lines were lost, merged and removals undone
+        added = self.w.mkdirs(*["add%02d" % i for i in range(12)])
+        removed = self.w.mkdirs(*["rm%02d" % i for i in range(12)])
+        kept = ["/kept/%03d" % i for i in range(300)]
+        self.w.write_lines("treedata.vok", kept + removed)
+        runs = []
+        for a, r in zip(added, removed):
+            runs.append(self.start("-a", cwd=a))
+            runs.append(self.start("-r", r))
+        self.finish(runs)
+        self.assertEqual(sorted(self.lines("treedata.vok")), sorted(kept + added))
+
+    def test_aliases_and_stack_records_at_once_are_all_kept(self):
+        dirs = self.w.mkdirs(*["d%d" % i for i in range(8)])
+        runs = [self.start("-l", "alias%d" % i, cwd=d) for i, d in enumerate(dirs)]
+        self.finish(runs)
+        self.assertEqual(sorted(self.lines("alias.vok")),
+                         sorted("alias%d %s" % (i, d) for i, d in enumerate(dirs)))
+        # each run reads the stack at its start and writes it at its end
+        self.w.write_lines("treedata.vok", dirs)
+        runs = [self.start(os.path.basename(d)) for d in dirs]
+        self.finish(runs)
+        self.assertEqual(sorted(self.lines("stack.vok")[1:]), sorted(dirs))
+
+    def test_an_append_to_a_cut_last_line_begins_a_line_of_its_own(self):
+        self.w.write("treedata.vok", "%s\n/cut/last" % self.gamma)
+        r = self.w.run("-a", cwd=self.alpha)
+        self.assertEqual(r.rc, 0, r)
+        self.assertEqual(self.lines("treedata.vok"), [self.gamma, "/cut/last", self.alpha])
+
+    def run_limited(self, limit, *args, cwd=None):
+        """A run whose files may grow to limit bytes, as on a full disk."""
+        def limited():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+        p = subprocess.run([VOK] + list(args), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                           stderr=subprocess.PIPE, env=self.w.env(), cwd=cwd or self.w.root,
+                           preexec_fn=limited, timeout=60)
+        return Result(p.returncode, p.stdout.decode(), p.stderr.decode())
+
+    def test_a_failed_append_adds_nothing_and_says_why(self):
+        # the lines were cut where the disk filled up, "added" was printed
+        # before the failure and -l never looked at the write at all
+        fresh = os.path.join(self.w.tree, "fresh")
+        self.w.write("alias.vok", "old %s\n" % self.gamma)
+        rows = [(["-aa"], self.alpha, "treedata.vok", self.alpha),
+                (["-l", "longalias"], self.alpha, "alias.vok", self.alpha),
+                (["-m", fresh], None, "treedata.vok", fresh)]
+        for args, cwd, name, path in rows:
+            with self.subTest(args=args):
+                before = self.w.read(name)
+                r = self.run_limited(len(before) + 8, *args, cwd=cwd)
+                self.assertEqual(self.w.read(name), before)
+                self.assertNotIn("added", r.out)
+                self.assertIn("Vok: error: Unable to write file %s/%s: File too large\n"
+                              % (self.w.vokhome, name), r.err)
+
+    def test_a_later_run_clears_what_a_killed_run_left_but_never_a_live_file(self):
+        host = socket.gethostname().replace("-", "").replace("/", "")[:64] or "host"
+        dead = subprocess.Popen(["true"])
+        dead.wait()
+        left = self.w.write(".vok-new-%s-%d-abc123" % (host, dead.pid), "left by a killed run")
+        live = self.w.write(".vok-new-%s-%d-abc123" % (host, os.getpid()), "being written")
+        other = self.w.write(".vok-new-otherhost-%d-abc123" % dead.pid, "another machine's")
+        r = self.w.run("-l", "x")
+        r = self.w.run("unique1")
+        self.assertGoneTo(r, self.unique)
+        self.assertFalse(os.path.exists(left))
+        self.assertTrue(os.path.exists(live))
+        self.assertTrue(os.path.exists(other))
+
+    def test_a_killed_rewrite_leaves_its_file_named_for_its_process(self):
+        (big,) = self.w.mkdirs("big")
+        for i in range(3000):
+            os.makedirs(os.path.join(big, "n%04d" % i, "deeper"))
+        p = self.start("-S", big)
+        names = []
+        for _ in range(400):
+            names = [n for n in os.listdir(self.w.vokhome) if n.startswith(".vok-new-")]
+            if names or p.poll() is not None:
+                break
+            time.sleep(0.01)
+        p.kill()
+        p.communicate()
+        for n in names:
+            self.assertIn("-%d-" % p.pid, n)
 
 
 class TerminalOutput(VokTestCase):

@@ -1,0 +1,153 @@
+// Whole-file locks on the data files, and the append that writes whole lines
+// under one. See filelock.h for the rule; the file system's lock (flock) is
+// advisory, which is all that is needed among runs of the program.
+#include "database/filelock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace vok {
+namespace {
+
+// The files this process holds locked, by device and inode: a second lock
+// on one of them (a replacement inside a read-modify-write) is nested,
+// since a second open file would wait for the first for ever.
+std::vector<std::pair<unsigned long long, unsigned long long>>& heldFiles() {
+  static std::vector<std::pair<unsigned long long, unsigned long long>> held;
+  return held;
+}
+
+bool isHeld(unsigned long long device, unsigned long long inode) {
+  auto& held = heldFiles();
+  return std::find(held.begin(), held.end(), std::make_pair(device, inode)) != held.end();
+}
+
+// Opens the file for the lock: read and append where allowed, else read
+// only (a file only read by us may still be locked), else write only.
+int openForLock(const char* hostPath, bool create) {
+  int flags = O_CLOEXEC | O_APPEND | (create ? O_CREAT : 0);
+  int fd = open(hostPath, O_RDWR | flags, 0666);
+  if (fd >= 0 || (errno != EACCES && errno != EROFS)) return fd;
+  int first = errno;  // why the file could not be made, when it is missing
+  fd = open(hostPath, O_RDONLY | O_CLOEXEC);
+  if (fd < 0 && errno == EACCES) fd = open(hostPath, O_WRONLY | flags, 0666);
+  if (fd < 0 && errno == ENOENT && create) errno = first;
+  return fd;
+}
+
+// True when the name still leads to the file open on fd.
+bool nameLeadsTo(const char* hostPath, const struct stat& open) {
+  struct stat now;
+  return stat(hostPath, &now) == 0 && now.st_dev == open.st_dev && now.st_ino == open.st_ino;
+}
+
+// Waits for the lock; false when the file system keeps no locks.
+bool waitForLock(int fd) {
+  while (flock(fd, LOCK_EX) != 0)
+    if (errno != EINTR) return false;
+  return true;
+}
+
+// Writes all of n bytes, retrying short writes and interruptions.
+bool writeAll(int fd, const char* buffer, size_t n) {
+  while (n > 0) {
+    ssize_t done = write(fd, buffer, n);
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (done == 0) {
+      errno = EIO;
+      return false;
+    }
+    buffer += done;
+    n -= static_cast<size_t>(done);
+  }
+  return true;
+}
+
+// True when the file's last byte is no line end (an empty file has none).
+bool endsInCutLine(int fd, off_t size) {
+  if (size <= 0) return false;
+  char last = '\n';
+  return pread(fd, &last, 1, size - 1) == 1 && last != '\n';
+}
+
+}  // namespace
+
+// Opens, locks and checks that the name still leads to the locked file.
+DataFileLock::DataFileLock(const char* programPath, Missing missing) {
+  if (programPath == nullptr || *programPath == '\0') return;
+  takeLock(hostPathOf(programPath), missing);
+}
+
+// The lock goes with the descriptor.
+DataFileLock::~DataFileLock() {
+  if (fd_ < 0) return;
+  if (held_) {
+    auto& held = heldFiles();
+    auto at = std::find(held.begin(), held.end(), std::make_pair(device_, inode_));
+    if (at != held.end()) held.erase(at);
+  }
+  close(fd_);
+}
+
+// The lock loop: a run that waited while another renamed a new file into
+// place holds the old one, and starts again on the new one.
+void DataFileLock::takeLock(const char* hostPath, Missing missing) {
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    int fd = openForLock(hostPath, missing == Missing::kCreate);
+    if (fd < 0) {
+      if (errno != ENOENT) error_ = errno;
+      return;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+      error_ = errno;
+      close(fd);
+      return;
+    }
+    fd_ = fd;
+    device_ = st.st_dev;
+    inode_ = st.st_ino;
+    if (isHeld(device_, inode_)) return;  // nested: the outer lock holds it
+    if (!waitForLock(fd)) return;         // no locks here: go on unlocked
+    if (nameLeadsTo(hostPath, st)) {
+      held_ = true;
+      heldFiles().emplace_back(device_, inode_);
+      return;
+    }
+    close(fd);
+    fd_ = -1;
+  }
+}
+
+// The append of whole lines; see filelock.h.
+int appendToDataFile(const char* programPath, const std::string& content) {
+  DataFileLock lock(programPath, DataFileLock::Missing::kCreate);
+  int fd = lock.fd();
+  if (fd < 0) return lock.error() != 0 ? lock.error() : ENOENT;
+  if ((fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY) return EACCES;
+  struct stat st;
+  if (fstat(fd, &st) != 0) return errno;
+  std::string lines = endsInCutLine(fd, st.st_size) ? "\n" + content : content;
+  notePendingAppend(fd, st.st_size);
+  bool written = writeAll(fd, lines.data(), lines.size());
+  int err = errno;
+  if (!written && ftruncate(fd, st.st_size) != 0) {
+    // the lines stay cut: the next append starts with a line end
+  }
+  forgetPendingAppend();
+  return written ? 0 : (err != 0 ? err : EIO);
+}
+
+}  // namespace vok
