@@ -1,8 +1,9 @@
 // The shell function of shell/vok.bash in bash and zsh, with a stub standing
 // in for the program: it moves the shell when the program succeeded and wrote
 // its script, never sources a stale or failed run's script, passes the
-// arguments through unchanged and returns the program's status. Also the rc
-// file that opens a bash with the function.
+// arguments through unchanged and returns the program's status, takes its
+// words unexpanded where the shell allows it, and treats an empty VOKHOME or
+// HOME as unset. Also the rc file that opens a bash with the function.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,12 +15,14 @@ namespace {
 using namespace bashtest;
 
 // Keeps its arguments (NUL after each) in $STUB_ARGS, writes $STUB_SCRIPT as
-// the go-script when that is set, and ends with $STUB_STATUS.
+// the go-script when that is set (in $VOKHOME, else $HOME, an empty one
+// counting as unset, as the program does), and ends with $STUB_STATUS.
 const char* const kStub =
     "#!/bin/bash\n"
     "printf '%s\\0' \"$@\" > \"$STUB_ARGS\"\n"
-    "if [ -n \"${STUB_SCRIPT+set}\" ]; then printf '%s\\n' \"$STUB_SCRIPT\" > \"${VOKHOME-$HOME}/vok.go\"; "
-    "fi\n"
+    "d=${VOKHOME:-$HOME}\n"
+    "if [ -n \"${STUB_SCRIPT+set}\" ] && [ -n \"$d\" ]; then printf '%s\\n' \"$STUB_SCRIPT\" > "
+    "\"$d/vok.go\"; fi\n"
     "exit \"${STUB_STATUS:-0}\"\n";
 
 class VokFunction : public TempDir {
@@ -117,6 +120,67 @@ TEST_F(VokFunction, ProgramAndScriptPlaceFromTheEnvironment) {
   }
 }
 
+TEST_F(VokFunction, EmptyVokhomeOrHomeCountsAsUnset) {
+  struct Case {
+    const char* what;
+    const char* env;
+    const char* endsIn;  // "dest dir" or "start"
+  } cases[] = {
+      // the script is looked for in $HOME, where the program writes it
+      {"empty VOKHOME", "VOKHOME=", "dest dir"},
+      // no program-file directory: the program runs, nothing is sourced, and
+      // no "/vok.go" is removed or read
+      {"empty VOKHOME and HOME", "VOKHOME= HOME=", "start"},
+      {"empty HOME, no VOKHOME", "HOME=", "start"},
+  };
+  for (const Shell& shell : shells()) {
+    if (!installed(shell)) continue;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(shell.name) + ": " + c.what);
+      fs::remove(staleScript());
+      fs::remove(path("args"));
+      ShellResult r =
+          vok(shell, "x",
+              std::string(c.env) + " STUB_SCRIPT=" + shellQuoted("cd " + shellQuoted(path("dest dir"))), "");
+      EXPECT_EQ("rc=0\n" + path(c.endsIn) + "\n", r.out) << r.err;
+      EXPECT_TRUE(fs::exists(path("args"))) << "the program ran";
+    }
+  }
+}
+
+TEST_F(VokFunction, WildcardsReachTheProgramUnexpanded) {
+  // Files in the current directory that the words would match: without the
+  // alias, bash hands the program "Dx Dy" for D* (and zsh stops at N* with
+  // "no matches found"). The shell's own setting comes back afterwards.
+  put(path("start/Dx"), "");
+  put(path("start/Dy"), "");
+  struct Case {
+    const char* what;
+    const char* before;  // commands run before vok
+    const char* after;   // what `echo D*` shows after it
+  } cases[] = {
+      {"expansion on", "", "Dx Dy"},
+      {"expansion off already", "set -o noglob", "D*"},
+  };
+  for (const Shell& shell : shells()) {
+    if (!installed(shell)) continue;
+    // as in an interactive shell, where aliases are expanded
+    std::string command = shell.command;
+    if (programOf(shell) == "bash") command += " -O expand_aliases";
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(shell.name) + ": " + c.what);
+      // a script file: both shells take an alias from the next line on
+      put(path("script"), ". " + shellQuoted(std::string(VOK_SOURCE_DIR) + "/shell/vok.bash") + "\ncd " +
+                              shellQuoted(path("start")) + "\n" + c.before +
+                              "\nvok D* N* ?x\necho \"rc=$?\"\necho D*\n");
+      ShellResult r = run(command + " " + shellQuoted(path("script")),
+                          "STUB_ARGS=" + shellQuoted(path("args")), path("bin"));
+      EXPECT_EQ("rc=0\n" + std::string(c.after) + "\n", r.out) << r.err;
+      EXPECT_EQ(std::string("D*\0N*\0?x\0", 9), contents(path("args")));
+    }
+  }
+}
+
 TEST_F(VokFunction, ScriptThatCannotBeRemovedIsNeverSourced) {
   // an rm that fails stands for a directory the user cannot write to
   fs::create_directory(path("failing"));
@@ -140,14 +204,15 @@ TEST_F(VokFunction, RcFileOpensABashWithTheFunction) {
   fs::create_directories(path("build/editions/programs"));
   installStub(built);
   std::string commands =
-      "echo \"$VOK_MARK $VOK_PROGRAM\"; type -t vok; cd " + shellQuoted(path("start")) + "; vok x; pwd -P";
+      "echo \"$VOK_MARK $VOK_PROGRAM\"; type -a -t vok; cd " + shellQuoted(path("start")) + "; vok x; pwd -P";
   ShellResult r =
       run("bash --rcfile " + shellQuoted(std::string(VOK_SOURCE_DIR) + "/shell/vokrc.bash") + " -i -c " +
               shellQuoted(commands),
           "VOK_BUILD_DIR=" + shellQuoted(path("build")) + " STUB_ARGS=" + shellQuoted(path("args")) +
               " STUB_SCRIPT=" + shellQuoted("cd " + shellQuoted(path("dest dir"))),
           "/nonexistent");
-  EXPECT_EQ("users-rc " + built + "\nfunction\n" + path("dest dir") + "\n", r.out) << r.err;
+  // vok is the alias that keeps wildcards from the shell, over the function
+  EXPECT_EQ("users-rc " + built + "\nalias\nfunction\n" + path("dest dir") + "\n", r.out) << r.err;
 }
 
 }  // namespace

@@ -6,9 +6,12 @@
 An interactive bash opened with shell/vokrc.bash runs inside tmux on a
 private server, in a temporary home that holds a small tree and no tree file
 yet. The test types commands as a user would and waits until the pane shows
-what it expects (no fixed delays): `vok NAME` scans the home directory, goes
-to the one match, and `pwd` then shows that directory; with several matches
-the curses chooser opens, a letter picks one, and the shell is there.
+what it expects (no fixed delays): `vok NAME*` scans the home directory, goes
+to the one match (the wildcard reaches the program even though a file of the
+current directory matches it, and file-name expansion is on again afterwards),
+and `pwd` then shows that directory; with several matches the curses chooser
+opens, a letter picks one, and the shell is there. The shell has ended before
+its temporary home is removed, so its history file cannot land there after.
 
 Exit status: 0 passed, 1 a failure, 77 tmux is missing.
 """
@@ -36,14 +39,24 @@ class Pane:
         self.socket = socket
         self.tmux(["-f", "/dev/null", "new-session", "-d", "-x", "100", "-y", "30", "-c", cwd, "env", "-i"]
                   + ["%s=%s" % kv for kv in sorted(env.items())] + command)
+        self.pid = int(self.tmux(["display-message", "-p", "#{pane_pid}"]).strip())
 
     def tmux(self, args):
         return subprocess.run(["tmux", "-S", self.socket] + args, check=True, stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, timeout=30).stdout.decode("utf-8", "replace")
 
     def close(self):
+        """Ends the server and waits until the shell in the pane has gone:
+        bash writes its history file as it exits, after the server is gone."""
         subprocess.run(["tmux", "-S", self.socket, "kill-server"], stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, timeout=30)
+        deadline = time.monotonic() + TIMEOUT
+        while time.monotonic() < deadline:
+            try:
+                os.kill(self.pid, 0)
+            except ProcessLookupError:
+                return
+            time.sleep(POLL)
 
     def lines(self):
         return self.tmux(["capture-pane", "-p", "-J", "-S", "-200"]).split("\n")
@@ -111,6 +124,8 @@ def main():
         dup_a, dup_b = os.path.join(home, "projects", "beta", "dup"), os.path.join(home, "work", "dup")
         for d in (somename, dup_a, dup_b, vokhome):
             os.makedirs(d)
+        # the shell starts in root, where somen* names this file
+        open(os.path.join(root, "somenote"), "w").close()
         # the system's bashrc sets a prompt of its own; the user's comes after it
         with open(os.path.join(home, ".bashrc"), "w") as f:
             f.write("PS1='%s'\n" % PROMPT)
@@ -120,9 +135,11 @@ def main():
         pane = Pane(os.path.join(root, "tmux.sock"), ["bash", "--rcfile", rcfile, "-i"], env, root)
 
         pane.run("type -t vok")
-        pane.wait_for_line("function")
+        pane.wait_for_line("alias")
         # the first run finds no tree file and scans the home directory
-        check_moves(pane, "vok somename", somename, somename)
+        check_moves(pane, "vok somen*", somename, somename)
+        pane.run("shopt -qo noglob && echo expansion-off || echo expansion-on")
+        pane.wait_for_line("expansion-on")
         if not os.path.isfile(os.path.join(vokhome, "treedata.vok")):
             raise Failure("the home directory was not scanned into treedata.vok")
         # two matches: the chooser lists them sorted, 'b' is the second
@@ -138,6 +155,9 @@ def main():
         if pane is not None:
             pane.close()
         shutil.rmtree(root, ignore_errors=True)
+        if os.path.exists(root):
+            print("FAIL: %s is left behind" % root)
+            return 1
 
 
 if __name__ == "__main__":
