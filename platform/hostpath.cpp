@@ -1,11 +1,14 @@
-// Program paths on the host: the one drive, C:, is the host's root.
-#include "platform/platform.h"
-
+// Program paths on the host: the one drive, C:, is the host's root, and a
+// server path names the folder of a mounted share where the platform knows
+// servers.
 #include <sys/stat.h>
+
+#include "platform/platform.h"
 
 // Drops a "c:" or "C:" prefix; "c:" alone is the current directory.
 const char* hostPathOf(const char* path) {
   if (path == nullptr) return nullptr;
+  if (const char* share = hostPathOfServerPath(path)) return share;
   if ((path[0] == 'c' || path[0] == 'C') && path[1] == ':') return path[2] != '\0' ? path + 2 : ".";
   return path;
 }

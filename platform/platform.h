@@ -29,8 +29,14 @@ int displayWidth(const char* t);
 uint16_t query_con_codepage();
 
 // The host's name for a program path: on this host drive C: is the root "/",
-// so a "c:" or "C:" prefix is dropped ("c:/x" is "/x", "c:x" is "x").
+// so a "c:" or "C:" prefix is dropped ("c:/x" is "/x", "c:x" is "x"); a
+// server path is hostPathOfServerPath's.
 const char* hostPathOf(const char* path);
+// The host's name for a server path (two leading separators of either kind):
+// the folder of the mounted share that holds it, or "" (which names nothing)
+// when no mount does; valid until the next call. NULL when path is no server
+// path, or on a platform that knows no servers.
+const char* hostPathOfServerPath(const char* path);
 
 // 1 when the program path names a symbolic link itself (not followed).
 int isSymbolicLink(const char* path);

@@ -974,6 +974,83 @@ class TerminalOutput(VokTestCase):
         self.assertEqual(r.out, NOT_FOUND % self.ESC_NAME)
 
 
+class Shares(VokTestCase):
+    """Scans of a server over a fixture network (the program built over a
+    fixture mount table): server srv with shares a, locked (which the user may
+    not read), b and, as a desktop user mount, c."""
+
+    def setUp(self):
+        super().setUp()
+        self.mounts = self.w.path("mounts")
+        for d in ("a/d1/d2", "a/proj", "locked", "b/e1", "user/smb-share:server=srv,share=c/cdir"):
+            os.makedirs(os.path.join(self.mounts, d))
+        lines = ["%d 1 0:%d / %s rw - %s %s rw\n" % (i + 20, i + 20, os.path.join(self.mounts, point), kind, source)
+                 for i, (point, kind, source) in enumerate([("a", "cifs", "//srv/a"), ("locked", "cifs", "//srv/locked"),
+                                                            ("b", "smb3", "//srv/b"), ("b/e1", "ext4", "/dev/sdb1")])]
+        self.w.write("mountinfo", "".join(lines), directory=self.w.root)
+        self.net = {"VOK_TEST_MOUNTINFO": self.w.path("mountinfo"),
+                    "VOK_TEST_USERMOUNTS": os.path.join(self.mounts, "user")}
+        os.chmod(os.path.join(self.mounts, "locked"), 0)
+        self.addCleanup(os.chmod, os.path.join(self.mounts, "locked"), 0o755)
+
+    def run_as_user(self, *args, env=None):
+        """Runs the program with an ordinary user's rights, so that the locked
+        share is locked for it too (a privileged run takes those of nobody)."""
+        if os.geteuid() != 0:
+            return self.w.run(*args, env=env)
+        for d, dirs, files in os.walk(self.w.root):
+            for n in [d] + [os.path.join(d, f) for f in files]:
+                if not n.endswith("locked"):
+                    os.chmod(n, 0o777 if os.path.isdir(n) else 0o666)
+        p = subprocess.run([VOK] + list(args), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                           env=self.w.env(env), cwd=self.w.root, timeout=60,
+                           preexec_fn=lambda: (os.setgroups([]), os.setgid(65534), os.setuid(65534)))
+        return Result(p.returncode, p.stdout.decode(), p.stderr.decode())
+
+    def share_lines(self):
+        return ("Vok: Searching for shared directories on server \\\\srv\n"
+                "Vok: \\\\srv\\a\nVok: \\\\srv\\locked\nVok: access denied.\nVok: \\\\srv\\b\nVok: \\\\srv\\c\n"
+                "Vok: Found 4 shared directories on server \\\\srv\n")
+
+    def test_a_server_scan_lists_every_share_and_scans_each_into_the_tree_file(self):
+        r = self.run_as_user("-S", "//srv", env=self.net)
+        self.assertEqual(r.rc, 0, r)
+        self.assertTrue(r.out.startswith(self.share_lines()), r)
+        tree = self.w.path("vokhome", "treedata.vok")
+        for share in ("a", "b", "c"):
+            self.assertIn("Building treedata-file %s from //srv/%s\n" % (tree, share), r.out)
+        self.assertIn("Vok: //srv/locked is not a directory.\n", r.out)
+        self.assertIn("Unable to change to directory //srv/locked", r.out)
+        # a local file system mounted inside a share is not part of it
+        self.assertEqual(self.w.read("treedata.vok"),
+                         BOM + b"//srv/a\n//srv/a/d1\n//srv/a/d1/d2\n//srv/a/proj\n"
+                               b"//srv/b\n//srv/c\n//srv/c/cdir\n")
+
+    def test_a_server_in_VOKSCAN_is_scanned_by_s(self):
+        r = self.run_as_user("-s", env=dict(self.net, VOKSCAN="\\\\SRV"))
+        self.assertTrue(r.out.startswith(self.share_lines().replace("\\\\srv\n", "\\\\SRV\n")), r)
+        self.assertIn(b"//srv/c/cdir\n", self.w.read("treedata.vok"))
+
+    def test_a_server_without_mounted_shares_lists_none_and_keeps_the_tree_file(self):
+        before = self.w.read("treedata.vok")
+        r = self.w.run("-S", "//nosuch", env=self.net)
+        self.assertEqual((r.rc, r.err), (0, ""), r)
+        self.assertEqual(r.out, "Vok: Searching for shared directories on server \\\\nosuch\n"
+                                "Vok: Found 0 shared directories on server \\\\nosuch\n")
+        self.assertEqual(self.w.read("treedata.vok"), before)
+
+    def test_a_jump_into_a_share_enters_it_as_a_server_path(self):
+        self.w.write_lines("treedata.vok", ["//srv/a/d1/d2", "//srv/b/e1", "//srv/gone/x"])
+        r = self.w.run("d2", env=self.net)
+        self.assertGoneTo(r, "//srv/a/d1/d2", stack="0 0\n//srv/a/d1/d2\n")
+        r = self.w.run("-c", "//SRV/c/cdir", env=self.net)
+        self.assertGoneTo(r, "//srv/c/cdir", shown="//SRV/c/cdir")
+        # without the fixture network no share is mounted
+        r = self.w.run("-c", "//srv/a/d1")
+        self.assertEqual(r.rc, 0, r)
+        self.assertNotIn("->", r.out)
+
+
 def take_program(argv, script, fallback=None):
     """Takes "--vok PATH" out of argv: the program's absolute path (else
     fallback); ends the script when there is no program to run."""

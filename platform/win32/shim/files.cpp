@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/shim/namepattern.h"
+#include "platform/win32/shim/mounts.h"
 #include "platform/win32/shim/unicode.h"
 
 namespace {
@@ -133,6 +134,7 @@ bool hostPath(const WCHAR* path, std::string& out) {
     return true;
   }
   if (bytes.size() >= 2 && bytes[0] == '/' && bytes[1] == '/') {
+    if (win32shim::hostPathOfNetPath(bytes, out)) return true;
     failWith(ERROR_BAD_NETPATH, ENOENT);
     return false;
   }
@@ -329,7 +331,10 @@ DWORD GetCurrentDirectoryW(DWORD nBufferLength, LPWSTR lpBuffer) {
     }
     host.resize(host.size() * 2);
   }
-  std::u16string wide = wideOfHost(host.data());
+  std::string shown = host.data();
+  std::string netPath;
+  if (win32shim::netPathOfHostPath(shown, netPath)) shown = netPath;
+  std::u16string wide = wideOfHost(shown.c_str());
   DWORD needed = static_cast<DWORD>(wide.size() + 1);
   if (lpBuffer == nullptr || nBufferLength < needed) return needed;
   std::memcpy(lpBuffer, wide.c_str(), needed * sizeof(char16_t));

@@ -7,9 +7,11 @@
 // with "c:" or "C:" stands for the rest of the path, so "c:/x" is the host's
 // "/x", "c:x" is "x" in the current directory and "c:" alone is the current
 // directory (drive C's current directory is the process's). Paths on other
-// drives, and server paths ("//server/share"), do not exist here. Both
+// drives do not exist here. A server path ("//server/share/rest") names the
+// folder of a mounted share (mounts.h); other server paths do not exist. Both
 // separators are accepted. The current directory is given as the host has it
-// ("/home/user", no drive). Host names are taken as UTF-8; a byte that is not
+// ("/home/user", no drive), or as a server path ("//server/share/dir") when
+// it lies on a mounted share. Host names are taken as UTF-8; a byte that is not
 // part of valid UTF-8 stands as the lone unit U+DC80 + (byte - 0x80) in
 // UTF-16, so every host name round-trips.
 //
