@@ -9,9 +9,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "containers/i18n.h"
 #include "database/filelock.h"
@@ -185,6 +188,20 @@ void loadUtf16Lines(FILE* stream, nameset list, int (*reader)(char16_t*, int, FI
   }
 }
 #endif
+
+// False for a file whose mark names an encoding this edition cannot read:
+// the byte editions read no UTF-16.
+bool readsInItsEncoding(int code) {
+  return !vok::edition::byteText || (code != kEncodingUtf16Le && code != kEncodingUtf16Be);
+}
+
+// Told for a file left untouched because its encoding cannot be read.
+void reportUnreadableEncoding(const char* path) {
+  fprintf(stderr,
+          _("Vok: error: Unable to read file %s: it is UTF-16, which this edition does not read; left as it "
+            "is.\n"),
+          path);
+}
 
 // Reads the rest of an opened list file into the list by its encoding.
 void loadOpened(FILE* stream, int code, nameset list) {
@@ -399,24 +416,73 @@ void cutTrailingSlash(char* line, int length, int minimum) {
   line[length - 1] = '\0';
 }
 
+namespace {
+
+// Case is ignored byte by byte, as the byte matcher ignores it.
+unsigned char lowered(char c) {
+  return static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+// True when entry begins with the first n bytes of path, case ignored.
+bool beginsWith(const char* entry, const char* path, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (entry[i] == '\0' || lowered(entry[i]) != lowered(path[i])) return false;
+  return true;
+}
+
+// True when entry is the path or lies below it: the entry equals the path
+// or begins with the path and a '/', case ignored. The path is taken as it
+// is written: a stored name may hold '*', '?' or '['.
+bool isPathOrBelow(const char* entry, const char* path, size_t length) {
+  if (!beginsWith(entry, path, length)) return false;
+  if (entry[length] == '\0') return true;
+  bool endsInSlash = length > 0 && path[length - 1] == '/';
+  return endsInSlash || entry[length] == '/';
+}
+
+// The relative tree files of this run: their lines are tails of paths below
+// the file's own directory.
+std::vector<std::string>& relativeTreeFiles() {
+  static std::vector<std::string> files;
+  return files;
+}
+
+// For a relative tree file, the directory's part of path (what its line
+// holds); NULL when path does not lie below the file's directory, or is that
+// directory itself, whose line is the empty one. Other files: path itself.
+const char* lineOfPathIn(const char* file, const char* path) {
+  auto& files = relativeTreeFiles();
+  if (std::find(files.begin(), files.end(), file) == files.end()) return path;
+  const char* slash = std::strrchr(file, '/');
+  size_t prefix = slash == nullptr ? 0 : static_cast<size_t>(slash - file) + 1;
+  if (prefix == 0 || !beginsWith(path, file, prefix) || path[prefix] == '\0') return nullptr;
+  return path + prefix;
+}
+
+}  // namespace
+
+// Notes a file as a relative tree file for the rest of the run.
+void noteRelativeTreeFile(const char* path) {
+  if (path != nullptr) relativeTreeFiles().emplace_back(path);
+}
+
 // Removes, releasing their texts, the entries that are the path or lie below
-// it (case ignored, wildcards in the path active). The kept entries are moved
-// down in one pass, so a large subtree costs no more than one walk.
+// it, compared literally with case ignored. The kept entries are moved down
+// in one pass, so a large subtree costs no more than one walk.
 void dropPathFromList(const char* path, nameset list) {
   // a cut path could name another directory; no stored entry is that long
   if (path == nullptr || namesetIsEmpty(list) || strlen(path) >= DD_MAXPATH) return;
   char fixed[DD_MAXPATH];
   snprintf(fixed, sizeof fixed, "%s", path);
   vok_fixpath(fixed, DD_MAXPATH);
-  char below[DD_MAXPATH + 2];
-  snprintf(below, sizeof below, "%s/*", fixed);
+  size_t length = strlen(fixed);
 
   text* slots = namesetArrayOf(list);
   unsigned count = namesetCount(list);
   unsigned kept = 0;
   for (unsigned i = 0; i < count; ++i) {
     text entry = slots[i];
-    if (entry != nullptr && (wildcardMatch(entry, fixed, 1) || wildcardMatch(entry, below, 1))) {
+    if (entry != nullptr && isPathOrBelow(entry, fixed, length)) {
       free(entry);
       continue;
     }
@@ -432,12 +498,20 @@ void dropPathFromListFile(const char* file, const char* directory) {
   if (file == nullptr || directory == nullptr) return;
   // Held from the read until the new content is in place: a run that adds a
   // line meanwhile waits, and adds it to the new file.
+  // The lines of a relative tree file name paths below its directory: a
+  // path that is not one of them drops nothing.
+  const char* line = lineOfPathIn(file, directory);
+  if (line == nullptr) return;
   vok::DataFileLock lock(file, vok::DataFileLock::Missing::kNoLock);
   OwnedNameset list(namesetNew());
   int code;
   int failure;
   FileHandle stream(openWithMark(file, 0, &code, &failure));
   if (stream == nullptr && failure != ENOENT) return;
+  if (stream != nullptr && !readsInItsEncoding(code)) {
+    reportUnreadableEncoding(file);
+    return;
+  }
   if (stream != nullptr) {
     loadOpened(stream.get(), code, list.get());
     if (ferror(stream.get())) {
@@ -446,6 +520,6 @@ void dropPathFromListFile(const char* file, const char* directory) {
     }
     stream.reset();
   }
-  dropPathFromList(directory, list.get());
+  dropPathFromList(line, list.get());
   saveListFile(file, list.get());
 }

@@ -24,3 +24,6 @@ int saveListFile(const char* path, nameset list);
 void cutTrailingSlash(char* line, int length, int minimum);
 void dropPathFromList(const char* path, nameset list);
 void dropPathFromListFile(const char* file, const char* directory);
+// Marks a tree file as relative for the rest of the run: a removal from it
+// drops the tail of a path below its directory, and nothing for any other.
+void noteRelativeTreeFile(const char* path);

@@ -5,6 +5,9 @@
 // end the run in one of its ends (plain, go, cannot-change).
 #include "database/request.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -93,18 +96,12 @@ int goEnd(VokRun& run, char* target) {
   return 0;
 }
 
-// True when landing may be handed to the tree-file removal, which reads it
-// as a wildcard pattern: a name holding '*', '?' or '[' would drop other
-// directories than the one that could not be entered (a stored "*" all of
-// them), so such a path is kept.
-bool safeToDrop(const char* landing) { return std::strpbrk(landing, "*?[") == nullptr; }
-
 // The cannot-change end: the nothing-to-do script, and the path that could
 // not be entered leaves the default tree file unless -k.
 int cannotChangeEnd(VokRun& run, const char* target, const char* landing) {
   printPath(_("Vok: Cannot change to %s\n"), target);
   writeNothingToDo(run, run.driveFlag);
-  if (run.keepPaths == 0 && safeToDrop(landing)) dropPathFromListFile(run.defaultTreefile, landing);
+  if (run.keepPaths == 0) dropPathFromListFile(run.defaultTreefile, landing);
   releaseRunLists(run);
   return 0;
 }
@@ -181,10 +178,10 @@ int goStraightToPattern(VokRun& run) {
 // or else from the home directory.
 void scanIfTreefileMissing(VokRun& run) {
   if (run.useDefaultTreefile == 0) return;
-  if (FILE* existing = openWithCheck(run.defaultTreefile, "r", 1)) {
-    std::fclose(existing);
-    return;
-  }
+  // Only a file that is not there is built anew: one that cannot be read
+  // (no permission) is left alone, and the matching tells why.
+  struct stat st;
+  if (stat(hostPathOf(run.defaultTreefile), &st) == 0 || errno != ENOENT) return;
   char root[DD_MAXPATH];
   unsigned roots = namesetCount(run.scanRoots);
   if (roots == 0) {

@@ -693,6 +693,7 @@ int scanRelative(Walk& w) {
   base[kept] = '\0';
   joinPath(run.defaultTreefile, base, kRelativeTreefileName);
   buildTreeFile(root, run.defaultTreefile, 1, 0, &run.homeFlag, run.excluded);
+  noteRelativeTreeFile(run.defaultTreefile);
   return kRunContinues;
 }
 

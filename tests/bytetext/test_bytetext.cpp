@@ -4,8 +4,6 @@
 // a Windows edition matched as bytes, directories made through the DOS form
 // of the make-directory call, and the chooser's byte order and byte widths.
 #include <gtest/gtest.h>
-
-#include "support/testing.h"
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -21,6 +19,7 @@
 #include "database/wildcard.h"
 #include "platform/dos32/shim/int86.h"
 #include "platform/dos_test_support.h"
+#include "support/testing.h"
 #include "ui/chooser.h"
 
 namespace {
@@ -212,10 +211,16 @@ TEST(ByteFiles, DroppingAPathRewritesAMarkedFileWithoutItsMark) {
   dropPathFromListFile(file.c_str(), "/gone");
   EXPECT_EQ(readFile(file), "/keep\n/gonexx\n/k\xC3\xA9p\n");
 
-  // A UTF-16 file is read as bytes too: what is left of it is rewritten as bytes.
-  writeFile(file, std::string("\xFF\xFE/\0a\0\n\0", 8));
+  // A UTF-16 file cannot be read here: it was rewritten as the single line
+  // "/"; now it is left as it is, and the run says why.
+  const std::string utf16(std::string("\xFF\xFE/\0a\0\n\0", 8));
+  writeFile(file, utf16);
+  testing::internal::CaptureStderr();
   dropPathFromListFile(file.c_str(), "/gone");
-  EXPECT_EQ(readFile(file), "/\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Vok: error: Unable to read file " + file +
+                ": it is UTF-16, which this edition does not read; left as it is.\n");
+  EXPECT_EQ(readFile(file), utf16);
 }
 
 using vok::testing::EnvVar;

@@ -818,16 +818,22 @@ TEST(CutTrailingSlash, OneSlashUnlessRootOrDrive) {
 }
 
 TEST(DropPathFromList, RemovesThePathAndItsSubtree) {
-  const Lines entries = {"c:/a", "c:/ab", "c:/A/b", "c:/a/b/c", "c:/b", "c:/b/x", "c:/c", "/a"};
+  const Lines entries = {"c:/a",   "c:/ab", "c:/A/b", "c:/a/b/c", "c:/b",
+                         "c:/b/x", "c:/c",  "/a",     "c:/[ab]",  "c:/[AB]/in"};
   struct Case {
     const char* path;
     Lines kept;
   } cases[] = {
-      {"c:/a", {"c:/ab", "c:/b", "c:/b/x", "c:/c", "/a"}},
-      {"C:\\A\\", {"c:/ab", "c:/b", "c:/b/x", "c:/c", "/a"}},
-      {"c:/[ab]", {"c:/ab", "c:/c", "/a"}},
+      {"c:/a", {"c:/ab", "c:/b", "c:/b/x", "c:/c", "/a", "c:/[ab]", "c:/[AB]/in"}},
+      {"C:\\A\\", {"c:/ab", "c:/b", "c:/b/x", "c:/c", "/a", "c:/[ab]", "c:/[AB]/in"}},
       {"c:/none", entries},
-      {"/a", {"c:/a", "c:/ab", "c:/A/b", "c:/a/b/c", "c:/b", "c:/b/x", "c:/c"}},
+      {"/a", {"c:/a", "c:/ab", "c:/A/b", "c:/a/b/c", "c:/b", "c:/b/x", "c:/c", "c:/[ab]", "c:/[AB]/in"}},
+      // a name holding wildcard characters is that name only: taken as a
+      // pattern it dropped its siblings (c:/a, c:/b) and kept itself
+      {"c:/[ab]", {"c:/a", "c:/ab", "c:/A/b", "c:/a/b/c", "c:/b", "c:/b/x", "c:/c", "/a"}},
+      {"c:/*", entries},
+      {"c:/?", entries},
+      {"c:/", {"/a"}},
   };
   for (auto& c : cases) {
     nameset list = listOf(entries);

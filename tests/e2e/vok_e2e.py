@@ -370,15 +370,23 @@ class CannotChange(VokTestCase):
         self.assertEqual(self.w.read("treedata.vok"), BOM + ("%s\n" % self.gamma).encode())
         self.assertEqual(self.w.read("extra.vok"), ("%s\n" % other).encode())
 
-    def test_a_name_that_reads_as_a_wildcard_drops_no_other_path(self):
-        # "[ab]" as a removal pattern would name tree/a and tree/b
+    def test_a_name_that_reads_as_a_wildcard_drops_itself_only(self):
+        # "[ab]" taken as a removal pattern named tree/a and tree/b
         a, b = self.w.mkdirs("a", "b")
         odd = os.path.join(self.w.tree, "[ab]")
-        self.w.write_lines("treedata.vok", [a, odd, b])
-        before = self.w.read("treedata.vok")
+        self.w.write_lines("treedata.vok", [a, odd, odd + "/in", b])
         r = self.w.run("?ab?")
         self.check_cannot_change(r, odd)
-        self.assertEqual(self.w.read("treedata.vok"), before)
+        self.assertEqual(self.w.read("treedata.vok"), BOM + ("%s\n%s\n" % (a, b)).encode())
+
+    def test_a_relative_tree_file_keeps_lines_tried_from_elsewhere(self):
+        # +S made PATH/rtdata.vok the default tree file; its line "proj",
+        # tried from the start directory, could not be entered and was dropped
+        delta = os.path.join(self.w.tree, "delta")
+        os.makedirs(os.path.join(delta, "proj"))
+        r = self.w.run("+S", delta, "proj")
+        self.assertEqual(r.rc, 0, r)
+        self.assertEqual(self.w.read("rtdata.vok", delta), BOM + b"\nproj\n")
 
 
 class ScanFirst(VokTestCase):
@@ -895,6 +903,37 @@ class DataFileSafety(VokTestCase):
                 self.assertNotIn("added", r.out)
                 self.assertIn("Vok: error: Unable to write file %s/%s: File too large\n"
                               % (self.w.vokhome, name), r.err)
+
+    def test_removing_a_directory_named_like_a_pattern_keeps_its_siblings(self):
+        star, keep1, keep2 = self.w.mkdirs("t/*", "t/keep1", "t/keep2/deep")
+        self.w.write_lines("treedata.vok", [star, keep1, os.path.dirname(keep2), keep2])
+        r = self.w.run("-rmtree", star, stdin=b"y\n")
+        self.assertEqual(r.rc, 0, r)
+        self.assertFalse(os.path.exists(star))
+        self.assertEqual(self.lines("treedata.vok"), [keep1, os.path.dirname(keep2), keep2])
+
+    def test_a_tree_file_that_cannot_be_read_is_not_scanned_over(self):
+        # only a missing tree file is built anew; one the user may not read
+        # was replaced by the automatic scan of the home directory
+        if os.geteuid() != 0:
+            self.skipTest("needs root to run as another user")
+        nobody = 65534
+        os.chmod(self.w.root, 0o755)
+        for d in (self.w.vokhome, self.w.home):
+            os.chown(d, nobody, nobody)
+        tree = os.path.join(self.w.vokhome, "treedata.vok")
+        os.chown(tree, nobody, nobody)
+        os.chmod(tree, 0o200)
+        before = self.w.read("treedata.vok")
+
+        def as_nobody():
+            os.setgid(nobody)
+            os.setuid(nobody)
+        p = subprocess.run([VOK, "unique1"], stdin=subprocess.DEVNULL, capture_output=True, env=self.w.env(),
+                           cwd=self.w.home, preexec_fn=as_nobody, timeout=60)
+        self.assertIn(b"Vok: error: Unable to read file %s: Permission denied\n" % tree.encode(), p.stderr)
+        self.assertNotIn(b"Scanning", p.stdout)
+        self.assertEqual(self.w.read("treedata.vok"), before)
 
     def test_a_later_run_clears_what_a_killed_run_left_but_never_a_live_file(self):
         host = socket.gethostname().replace("-", "").replace("/", "")[:64] or "host"
