@@ -8,15 +8,13 @@
 #include "containers/containers.h"
 
 // Codes of the drawing elements inside a rendered tree line.
-enum TreeLineCode : char {
-  kTreeHorizontal = 1,  // horizontal line ('-' in ASCII)
-  kTreeVertical = 2,    // vertical line ('|')
-  kTreeTee = 3,         // branch to a later child with siblings below ('|')
-  kTreeCorner = 4,      // branch to the last child ('`')
-  kTreeTopTee = 5,      // branch point on the parent's line ('+')
-  kTreeMarkOn = 6,      // start of the highlighted name ('<')
-  kTreeMarkOff = 7,     // end of the highlighted name ('>')
-};
+constexpr char kTreeHorizontal = 1;  // horizontal line ('-' in ASCII)
+constexpr char kTreeVertical = 2;    // vertical line ('|')
+constexpr char kTreeTee = 3;         // branch to a later child with siblings below ('|')
+constexpr char kTreeCorner = 4;      // branch to the last child ('`')
+constexpr char kTreeTopTee = 5;      // branch point on the parent's line ('+')
+constexpr char kTreeMarkOn = 6;      // start of the highlighted name ('<')
+constexpr char kTreeMarkOff = 7;     // end of the highlighted name ('>')
 // The byte that replaces the last byte of the connector before a folded node.
 constexpr char kTreeFoldMark = '+';
 // Bytes of a rendered tree line, its terminating NUL included.
