@@ -15,7 +15,9 @@
 
 #include "containers/i18n.h"
 #include "database/drives.h"
+#include "database/goend.h"
 #include "database/parentdirs.h"
+#include "database/run.h"
 #include "editions/edition.h"
 #include "platform/win32/shim/nls.h"
 
@@ -122,4 +124,19 @@ void writeNullGoScript(const char* scriptPath, int goScriptOn) {
   if (goScriptOn == 0 || scriptPath == nullptr) return;
   // Nothing is left to do in this run; its end is the same as the plain end.
   if (!writeNothingToDo(scriptPath)) std::exit(0);
+}
+
+// ---- The go end of this edition ----
+
+// Quotes target for the batch file's cd line.
+void goEndQuote(char* target) { quoteForGoScript(target); }
+
+// "vokgo.bat" for the quoted target.
+void goEndWriteScript(VokRun& run, const char* quotedTarget) {
+  writeGoScript(run.goScript, &run.driveFlag, run.driveText, quotedTarget, run.goScriptOn);
+}
+
+// The nothing-to-do script; the command prompt's names no drive.
+void goEndWriteNothing(const VokRun& run, int /*driveFlagValue*/) {
+  writeNullGoScript(run.goScript, run.goScriptOn);
 }

@@ -15,6 +15,7 @@
 #include "containers/i18n.h"
 #include "containers/text.h"
 #include "database/drives.h"
+#include "database/goend.h"
 #include "database/listfile.h"
 #include "database/run.h"
 #include "database/scan.h"
@@ -24,36 +25,8 @@
 #include "platform/platform.h"
 #include "platform/terminal.h"
 #include "ui/chooser.h"
-#if defined(VOK_EDITION_DOS32_BASH)
-#include "editions/dos32-bash/goscript.h"
-#else
-#include "database/goscript.h"
-#endif
 
 namespace {
-
-// ---- The edition's go-script ----
-
-#if defined(VOK_EDITION_DOS32_BASH)
-// Escapes target in place for the bash script's cd line.
-void quoteForScript(char* target) { quoteForBash(target); }
-
-// The nothing-to-do script; with driveFlagValue 1 it enters the drive the
-// run selected, so the calling shell ends on it.
-void writeNothingToDo(const VokRun& run, int driveFlagValue) {
-  writeNullGoScript(run.goScript, driveFlagValue, run.driveText, run.goScriptOn);
-}
-#else
-// Quotes target in place for the batch script's cd line.
-void quoteForScript(char* target) { quoteForGoScript(target); }
-
-// The nothing-to-do script; the command prompt's names no drive.
-void writeNothingToDo(const VokRun& run, int /*driveFlagValue*/) {
-  writeNullGoScript(run.goScript, run.goScriptOn);
-}
-#endif
-
-// ---- The flow ----
 
 // Copies a path into a DD_MAXPATH buffer; every path of the flow fits one.
 void copyPath(char* to, const char* from) {
@@ -81,17 +54,9 @@ void releaseRunLists(VokRun& run) {
   run.stackTarget = nullptr;  // it lived in the stack
 }
 
-// Quotes target for the script; with -j prints the quoted form for the
-// caller's program. A refused target (the quoting said why) prints nothing.
-void quoteTarget(const VokRun& run, char* target) {
-  quoteForScript(target);
-  if (run.justGo != 0 && target[0] != '\0') printPath("%s\n", target);
-}
-
-// The go end: the script that enters target, the lists freed.
+// The go end: the edition hands target over, the lists freed.
 int goEnd(VokRun& run, char* target) {
-  quoteTarget(run, target);
-  writeGoScript(run.goScript, &run.driveFlag, run.driveText, target, run.goScriptOn);
+  goEndHandOver(run, target);
   releaseRunLists(run);
   return 0;
 }
@@ -100,7 +65,7 @@ int goEnd(VokRun& run, char* target) {
 // not be entered leaves the default tree file unless -k.
 int cannotChangeEnd(VokRun& run, const char* target, const char* landing) {
   printPath(_("Vok: Cannot change to %s\n"), target);
-  writeNothingToDo(run, run.driveFlag);
+  goEndWriteNothing(run, run.driveFlag);
   if (run.keepPaths == 0) dropPathFromListFile(run.defaultTreefile, landing);
   releaseRunLists(run);
   return 0;
@@ -128,8 +93,7 @@ int goToStackTarget(VokRun& run) {
   copyPath(target, run.stackTarget);
   showArrow(run, target);
   enterDriveOf(target, &run.driveFlag, run.driveText, &run.homeFlag);
-  quoteTarget(run, target);
-  writeGoScript(run.goScript, &run.driveFlag, run.driveText, target, run.goScriptOn);
+  goEndHandOver(run, target);
   stackSave(run.stack, run.stackFile);
   releaseRunLists(run);
   return 0;
@@ -326,7 +290,7 @@ int plainEnd(VokRun& run) { return plainEnd(run, run.driveFlag); }
 
 // The end of a run that goes nowhere, its script given driveFlagValue.
 int plainEnd(VokRun& run, int driveFlagValue) {
-  writeNothingToDo(run, driveFlagValue);
+  goEndWriteNothing(run, driveFlagValue);
   releaseRunLists(run);
   return 0;
 }

@@ -16,9 +16,11 @@
 
 #include "containers/i18n.h"
 #include "database/drives.h"
-#include "platform/platform.h"
+#include "database/goend.h"
 #include "database/parentdirs.h"
+#include "database/run.h"
 #include "editions/edition.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -192,4 +194,20 @@ void writeNullGoScript(const char* scriptPath, int driveFlagValue, const char* d
   if (goScriptOn == 0 || scriptPath == nullptr) return;
   // Nothing is left to do in this run; its end is the same as the plain end.
   if (!writeNothingToDo(scriptPath, driveFlagValue, driveText)) std::exit(0);
+}
+
+// ---- The go end of this edition ----
+
+// Escapes target for the script's cd line.
+void goEndQuote(char* target) { quoteForBash(target); }
+
+// "vok.go" for the escaped target.
+void goEndWriteScript(VokRun& run, const char* quotedTarget) {
+  writeGoScript(run.goScript, &run.driveFlag, run.driveText, quotedTarget, run.goScriptOn);
+}
+
+// The nothing-to-do script; with driveFlagValue 1 it enters the drive the
+// run selected, so the calling shell ends on it.
+void goEndWriteNothing(const VokRun& run, int driveFlagValue) {
+  writeNullGoScript(run.goScript, driveFlagValue, run.driveText, run.goScriptOn);
 }
