@@ -14,7 +14,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "containers/i18n.h"
+#include "config/i18n.h"
 
 // Rings the terminal bell n times on standard error.
 void ringBell(int n) {

@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdio>
 
-#include "editions/edition.h"
+#include "config/edition.h"
 
 typedef char* text;     // owned, NUL-terminated bytes; released with free()
 typedef int qorm_bool;  // 0 or 1

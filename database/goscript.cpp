@@ -13,12 +13,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "containers/i18n.h"
+#include "config/edition.h"
+#include "config/i18n.h"
 #include "database/drives.h"
 #include "database/goend.h"
 #include "database/parentdirs.h"
 #include "database/run.h"
-#include "editions/edition.h"
 #include "platform/win32/shim/nls.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "containers/i18n.h"
+#include "config/i18n.h"
 #include "database/filelock.h"
 #include "database/replacefile.h"
 #include "database/wildcard.h"

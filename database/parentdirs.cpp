@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "containers/i18n.h"
+#include "config/edition.h"
+#include "config/i18n.h"
 #include "database/listfile.h"
 #include "database/wildcard.h"
-#include "editions/edition.h"
 #include "platform/filesys.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "containers/i18n.h"
+#include "config/i18n.h"
 #include "containers/text.h"
 #include "database/drives.h"
 #include "database/goend.h"

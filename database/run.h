@@ -3,8 +3,8 @@
 // from start-up to the end of the run. Start-up and the option walk fill it
 // (startup.cpp); the request flow takes it over (request.cpp).
 #pragma once
+#include "config/edition.h"
 #include "containers/containers.h"
-#include "editions/edition.h"
 
 // Bits of graphicsFlags.
 enum : int {

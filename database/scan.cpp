@@ -34,7 +34,7 @@
 #include <memory>
 #include <string>
 
-#include "containers/i18n.h"
+#include "config/i18n.h"
 #include "database/drives.h"
 #include "database/filelock.h"
 #include "database/listfile.h"

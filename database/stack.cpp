@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "containers/i18n.h"
+#include "config/i18n.h"
 #include "database/filelock.h"
 #include "database/listfile.h"
 #include "database/parentdirs.h"

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "containers/i18n.h"
+#include "config/i18n.h"
 #include "database/dbedit.h"
 #include "database/drives.h"
 #include "database/filelock.h"

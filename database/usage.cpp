@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "containers/i18n.h"
+#include "config/i18n.h"
 
 // Prints the title with the version and the date, then the option list.
 void showUsage() {

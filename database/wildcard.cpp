@@ -17,8 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "config/edition.h"
 #include "database/foldtables.h"
-#include "editions/edition.h"
 #include "platform/platform.h"
 
 #if defined(VOK_UNICODE)

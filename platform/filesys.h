@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "editions/edition.h"
+#include "config/edition.h"
 
 // The find record and the operations whose arguments differ by edition.
 #if !defined(VOK_BYTE_TEXT)

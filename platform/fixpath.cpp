@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-#include "containers/i18n.h"
+#include "config/i18n.h"
 #include "platform/platform.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "editions/edition.h"
+#include "config/edition.h"
 
 // Path fix-up and path kinds.
 void vok_fixpath(char* path, unsigned size);

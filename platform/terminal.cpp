@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "editions/edition.h"
+#include "config/edition.h"
 
 int stdoutIsTerminal() { return isatty(fileno(stdout)); }
 

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "containers/i18n.h"
+#include "config/i18n.h"
 #include "database/input.h"
 #include "platform/platform.h"
 #include "platform/terminal.h"

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "containers/i18n.h"
-#include "editions/edition.h"
+#include "config/edition.h"
+#include "config/i18n.h"
 #include "platform/terminal.h"
 
 // clang-format off

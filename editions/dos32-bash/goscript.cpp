@@ -14,12 +14,12 @@
 #include <cstring>
 #include <string>
 
-#include "containers/i18n.h"
+#include "config/edition.h"
+#include "config/i18n.h"
 #include "database/drives.h"
 #include "database/goend.h"
 #include "database/parentdirs.h"
 #include "database/run.h"
-#include "editions/edition.h"
 #include "platform/platform.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "containers/i18n.h"
+#include "config/i18n.h"
 #include "database/usage.h"
 #include "platform/platform.h"
 #include "vok_download.h"

@@ -8,8 +8,8 @@
 
 #include <cstdio>
 
+#include "config/edition.h"
 #include "database/usage.h"
-#include "editions/edition.h"
 #include "platform/platform.h"
 #include "vok_download.h"
 

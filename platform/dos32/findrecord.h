@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "editions/edition.h"
+#include "config/edition.h"
 #include "platform/dos32/shim/dosfind.h"
 
 // The current entry of one directory search. Callers test attrib & 0x4010

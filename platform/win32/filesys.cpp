@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "containers/i18n.h"
+#include "config/i18n.h"
 #include "platform/platform.h"
 #include "platform/win32/shim/files.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "editions/edition.h"
+#include "config/edition.h"
 #include "platform/win32/shim/files.h"
 
 // One directory search and its current entry. Callers test attrib & 0x4010

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "containers/i18n.h"
+#include "config/i18n.h"
 #include "platform/platform.h"
 #include "platform/shares.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "config/edition.h"
 #include "editions/dos32-bash/goscript.h"
-#include "editions/edition.h"
 #include "shells.h"
 #include "support/testing.h"
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "editions/edition.h"
+#include "config/edition.h"
 #include "platform/dos_test_support.h"
 
 namespace disktest {

@@ -13,9 +13,9 @@
 #include <optional>
 #include <string>
 
+#include "config/edition.h"
 #include "database/dbedit.h"
 #include "database/disk_testing.h"
-#include "editions/edition.h"
 #include "support/testing.h"
 
 namespace fs = std::filesystem;

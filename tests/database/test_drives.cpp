@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "config/edition.h"
 #include "database/drives.h"
-#include "editions/edition.h"
 #include "platform/filesys.h"
 #include "support/testing.h"
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "config/edition.h"
 #include "database/goscript.h"
 #include "database/parentdirs.h"
-#include "editions/edition.h"
 #include "platform/win32/shim/nls.h"
 #include "support/testing.h"
 

@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "config/edition.h"
 #include "database/disk_testing.h"
 #include "database/scan.h"
 #include "database/treefile.h"
-#include "editions/edition.h"
 #include "support/testing.h"
 
 namespace fs = std::filesystem;

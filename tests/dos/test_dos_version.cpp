@@ -7,9 +7,9 @@
 
 #include <string>
 
+#include "config/edition.h"
 #include "database/usage.h"
 #include "editions/dos32/version.h"
-#include "editions/edition.h"
 #include "platform/dos32/shim/int86.h"
 #include "vok_download.h"
 

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "config/edition.h"
 #include "containers/containers.h"
 #include "database/stack.h"
-#include "editions/edition.h"
 #include "ui/chooser.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The message catalogue seam: the Unicode editions look every message up in
 // the "vok" domain; the byte-text editions print their messages as they stand.
 #pragma once
-#include "editions/edition.h"
+#include "config/edition.h"
 
 #if defined(VOK_UNICODE)
 #include <libintl.h>
