@@ -1,29 +1,36 @@
-// Build-time facts of the edition being compiled. The build passes exactly one
-// VOK_EDITION_* definition; everything that differs between editions as a value
-// is decided here, so the rest of the code tests constants, not platforms.
+// Build-time facts of the edition being compiled. Each edition's vok_edition
+// line (editions/NAME/CMakeLists.txt) passes them as definitions; this header
+// turns them into constants, so the common code tests values, never an
+// edition's name:
+//   VOK_BYTE_TEXT=1                     texts are bytes of the console code page
+//   VOK_SIXTEEN_BIT=1                   DD_MAXPATH 80, 16-bit counts
+//   VOK_GO_SCRIPT_NAME="/name"          the go-script in the program-file directory
+//   VOK_DRIVE_OPTION_MOVES_GO_SCRIPT=1  -d DRIVE moves the go-script too
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
-#if defined(VOK_EDITION_DOS16)
+#if defined(VOK_SIXTEEN_BIT)
 #define DD_MAXPATH 80
 #else
 #define DD_MAXPATH 1028
 #endif
 
-#if defined(VOK_EDITION_DOS16) || defined(VOK_EDITION_DOS32) || defined(VOK_EDITION_DOS32_BASH)
-#define VOK_BYTE_TEXT 1  // texts are bytes of the console code page, no catalogue
-#else
+#if !defined(VOK_BYTE_TEXT)
 #define VOK_UNICODE 1  // UTF-8 inside, UTF-16 at the platform layer, NFKC matching
+#endif
+
+#if !defined(VOK_GO_SCRIPT_NAME)
+#define VOK_GO_SCRIPT_NAME ""  // an edition without a go-script
 #endif
 
 namespace vok::edition {
 #if defined(VOK_BYTE_TEXT)
-constexpr bool byteText = true;
+constexpr bool byteText = true;  // no catalogue, no byte-order marks written
 #else
 constexpr bool byteText = false;
 #endif
-#if defined(VOK_EDITION_DOS16)
+#if defined(VOK_SIXTEEN_BIT)
 constexpr bool sixteenBit = true;  // 16-bit counts: at most 16383 texts per array
 // The edition's own widths: the counts of the containers and the int fields
 // of the stack record, the tree node and the int list, and the numbers of
@@ -61,16 +68,12 @@ constexpr size_t zoomPrefixBytes = DD_MAXPATH;
 constexpr size_t searchTextBytes = 256;
 constexpr size_t searchPatternBytes = sixteenBit ? 258 : 270;
 // The go-script's name in the program-file directory (also after -G PATH).
-#if defined(VOK_EDITION_DOS32_BASH)
-constexpr const char* goScriptName = "/vok.go";
-#else
-constexpr const char* goScriptName = "/vokgo.bat";
-#endif
+constexpr const char* goScriptName = VOK_GO_SCRIPT_NAME;
 // A scan root of two slashes and a name is a server whose shares are
 // scanned; the DOS editions know no servers and scan it as a directory.
 constexpr bool serverRoots = !byteText;
 // -d DRIVE moves the go-script to that drive as well as the stack file.
-#if defined(VOK_EDITION_DOS32_BASH)
+#if defined(VOK_DRIVE_OPTION_MOVES_GO_SCRIPT)
 constexpr bool driveOptionMovesGoScript = true;
 #else
 constexpr bool driveOptionMovesGoScript = false;
