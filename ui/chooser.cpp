@@ -1,7 +1,6 @@
-// Choosing one entry of a match list or of the directory stack: the collation
-// sort of a list, the width helpers, the full-screen chooser (pages of
-// labelled entries, horizontal scrolling, a help screen) and the numbered
-// chooser on standard output.
+// The full-screen chooser of one entry of a match list or of the directory
+// stack (pages of labelled entries, horizontal scrolling, a help screen), and
+// the choice of a match, on the screen or else on standard output.
 #include "ui/chooser.h"
 
 #include <algorithm>
@@ -10,26 +9,22 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
-#include <string>
-#include <utility>
-#include <vector>
 
 #include "config/i18n.h"
-#include "database/input.h"
 #include "platform/platform.h"
 #include "platform/terminal.h"
+#include "ui/chooser_stack.h"
 #include "ui/curses_screen.h"  // last: curses defines macros with common names
 
 namespace {
 
-constexpr unsigned kMinListWidth = 32;
-constexpr int kInputRows = 3;         // page indicator, header, prompt
-constexpr int kMinInputColumns = 80;  // room for the prompt on a narrow screen
+constexpr unsigned kMinListWidth = 32;  // as maxLength gives at least
+constexpr int kInputRows = 3;           // page indicator, header, prompt
+constexpr int kMinInputColumns = 80;    // room for the prompt on a narrow screen
 constexpr int kMaxDigits = 256;
 constexpr int kMaxNumberedPage = 99;
 constexpr int kMaxLetteredPage = 22;  // 'a' to 'v'; 'w', 'x' and 'z' turn pages
 constexpr int kHelpScreenLines = 20;  // the help needs a screen of more lines
-constexpr int kStdoutDumpFlag = 2;    // the stdout-mode bit of a dump without asking
 
 constexpr int kEsc = 27;
 constexpr int kCtrlA = 1;
@@ -40,12 +35,7 @@ constexpr int kReturn = 13;
 constexpr int kDelete = 127;
 
 #if !defined(VOK_BYTE_TEXT)
-// Conversion buffers: both sides of a sort comparison (UTF-16 and the wide
-// form the collation takes), and the entries being drawn.
-char16_t sortUnitsA[DD_MAXPATH];
-char16_t sortUnitsB[DD_MAXPATH];
-wchar_t sortWideA[DD_MAXPATH];
-wchar_t sortWideB[DD_MAXPATH];
+// Conversion buffers of the entries being drawn.
 char16_t listEntryUnits[DD_MAXPATH];
 char16_t stackEntryUnits[DD_MAXPATH];
 #endif
@@ -72,74 +62,6 @@ struct ChooserState {
 };
 
 ChooserState state;
-
-// ---- collation sort ----
-
-#if !defined(VOK_BYTE_TEXT)
-// UTF-16 units to the wide characters of the C library, a surrogate pair
-// joined into its one character.
-void widen(const char16_t* in, wchar_t* out) {
-  int o = 0;
-  for (int i = 0; in[i] != 0; ++i) {
-    const char16_t c = in[i];
-    if (c >= 0xD800 && c <= 0xDBFF && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF) {
-      out[o++] = static_cast<wchar_t>(0x10000 + ((c - 0xD800) << 10) + (in[i + 1] - 0xDC00));
-      ++i;
-    } else {
-      out[o++] = static_cast<wchar_t>(c);
-    }
-  }
-  out[o] = L'\0';
-}
-#endif
-
-// Whether text a sorts before text b: the locale's wide collation when both
-// convert, else its byte collation; a missing text counts as empty.
-bool collatesBefore(const char* a, const char* b) {
-  if (a == nullptr) a = "";
-  if (b == nullptr) b = "";
-#if defined(VOK_BYTE_TEXT)
-  return std::strcmp(a, b) < 0;
-#else
-  if (utf8ToUtf16(sortUnitsA, a, DD_MAXPATH) >= 0 && utf8ToUtf16(sortUnitsB, b, DD_MAXPATH) >= 0) {
-    widen(sortUnitsA, sortWideA);
-    widen(sortUnitsB, sortWideB);
-    return std::wcscoll(sortWideA, sortWideB) < 0;
-  }
-  return std::strcoll(a, b) < 0;
-#endif
-}
-
-// What the sort compares an entry by, worked out once per entry instead of at
-// every comparison: the entry's wide form, or nothing when the entry does not
-// convert, which then compares by byte collation. (The locale's wcsxfrm keys
-// would be cheaper still, but do not always order as wcscoll does.)
-struct SortKey {
-  bool wide = false;
-  std::wstring key;
-};
-
-#if !defined(VOK_BYTE_TEXT)
-// The key of one entry.
-SortKey sortKeyOf(const char* t) {
-  SortKey k;
-  if (utf8ToUtf16(sortUnitsA, t != nullptr ? t : "", DD_MAXPATH) < 0) return k;
-  widen(sortUnitsA, sortWideA);
-  k.key = sortWideA;
-  k.wide = true;
-  return k;
-}
-
-// collatesBefore by the keys: the same answer, without converting again.
-bool keyBefore(const SortKey& ka, const SortKey& kb, const char* a, const char* b) {
-  if (ka.wide && kb.wide) return std::wcscoll(ka.key.c_str(), kb.key.c_str()) < 0;
-  return std::strcoll(a != nullptr ? a : "", b != nullptr ? b : "") < 0;
-}
-#endif
-
-// Above this many entries the keys would take much memory: the sort then
-// compares by collatesBefore directly.
-constexpr int kMostKeyedEntries = 200000;
 
 // ---- drawing one entry ----
 
@@ -440,129 +362,10 @@ bool handleKey(int key, int& chosen) {
   return key >= 'a' && key <= 'v' && key - 96 <= state.padRows;
 }
 
-// ---- stacks ----
-
-// A stack the choosers can show: not NULL, not empty, not fuller than its maxsize.
-bool stackIsShowable(VokStack stack) {
-  if (stack == nullptr || VokStackMaxsize(stack) <= 0) return false;
-  const unsigned size = VokStackCount(stack);
-  return size >= 1 && size <= static_cast<unsigned>(VokStackMaxsize(stack));
-}
-
-// The slot shown first: after the newest one in a full ring, else slot 0.
-int stackStart(VokStack stack) {
-  const int size = static_cast<int>(VokStackCount(stack));
-  int start = 0;
-  if (size == VokStackMaxsize(stack) && VokStackLastadded(stack) < VokStackMaxsize(stack))
-    start = VokStackLastadded(stack) + 1;
-  start %= size;  // a full ring whose newest is the last slot starts at 0
-  return start < 0 ? start + size : start;
-}
-
-// ---- widths ----
-
-// Columns of the widest of count texts, at least 32.
-unsigned widestOf(const text* texts, unsigned count) {
-  unsigned widest = kMinListWidth;
-  for (unsigned i = 0; i < count; ++i)
-    if (texts[i] != nullptr) widest = std::max(widest, static_cast<unsigned>(displayWidth(texts[i])));
-  return widest;
-}
-
-// ---- standard output ----
-
-// A text as the numbered chooser prints it: as stored into a file or a pipe,
-// with control characters made visible on a terminal.
-std::string shownOnStdout(const char* t, bool terminal) {
-  if (t == nullptr) return std::string();
-  return terminal ? vok::terminalVisible(t) : std::string(t);
-}
-
 }  // namespace
 
-// Exchanges two slots of a text array.
-void swapItems(text* array, int i, int j) {
-  text t = array[i];
-  array[i] = array[j];
-  array[j] = t;
-}
-
-namespace {
-
-// The quicksort of slots left..right, pivot in the middle. The smaller part
-// is sorted by recursion and the larger by the loop: the parts are disjoint,
-// so the order is the same either way, and the depth stays logarithmic for
-// any input. With keys (one per slot, from slot 0), they move with the slots.
-void quicksort(text* a, std::vector<SortKey>* keys, int left, int right) {
-  auto before = [&](int i, int j) {
-#if !defined(VOK_BYTE_TEXT)
-    if (keys != nullptr) return keyBefore((*keys)[i], (*keys)[j], a[i], a[j]);
-#endif
-    return collatesBefore(a[i], a[j]);
-  };
-  auto swap = [&](int i, int j) {
-    swapItems(a, i, j);
-    if (keys != nullptr) std::swap((*keys)[i], (*keys)[j]);
-  };
-  while (left < right) {
-    swap(left, left + (right - left) / 2);
-    int last = left;
-    for (int i = left + 1; i <= right; ++i)
-      if (before(i, left)) swap(++last, i);
-    swap(left, last);
-    if (last - left < right - last) {
-      quicksort(a, keys, left, last - 1);
-      left = last + 1;
-    } else {
-      quicksort(a, keys, last + 1, right);
-      right = last - 1;
-    }
-  }
-}
-
-}  // namespace
-
-// Sorts slots left..right in place by the collation test.
-void sortNamesetRange(nameset set, int left, int right) {
-  if (set == nullptr || set->array == nullptr || set->size == 0) return;
-  left = std::max(left, 0);
-  right = static_cast<int>(std::min<long>(right, static_cast<long>(set->size) - 1));
-  if (left >= right) return;
-  text* a = set->array;
-#if !defined(VOK_BYTE_TEXT)
-  if (right - left < kMostKeyedEntries) {
-    std::vector<SortKey> keys(static_cast<size_t>(right) + 1);
-    for (int i = left; i <= right; ++i) keys[i] = sortKeyOf(a[i]);
-    quicksort(a, &keys, left, right);
-    return;
-  }
-#endif
-  quicksort(a, nullptr, left, right);
-}
-
-// Sorts a whole list in place.
-void sortNameset(nameset set) {
-  if (set == nullptr || set->size == 0) return;
-  sortNamesetRange(set, 0, static_cast<int>(set->size) - 1);
-}
-
-// The widest entry's columns, at least 32.
-unsigned maxLength(nameset list) {
-  if (list == nullptr) {
-    std::fprintf(stderr, "%s", _("Vok: error in maxLength(), list == NULL\n"));
-    return kMinListWidth;
-  }
-  return widestOf(list->array, list->size);
-}
-
-// The widest stack directory's columns, at least 32.
-unsigned maxLengthStack(VokStack stack) {
-  if (stack == nullptr) {
-    std::fprintf(stderr, "%s", _("Vok: error in maxLengthStack(), s == NULL\n"));
-    return kMinListWidth;
-  }
-  return widestOf(stack->dir, stack->size);
-}
+using vok::chooser::stackIsShowable;
+using vok::chooser::stackStart;
 
 // The full-screen chooser over a list (sorted first) or else a stack.
 int chooseWithCurses(nameset list, VokStack stack, int perfect, int useNumbers) {
@@ -635,49 +438,6 @@ int chooseWithCurses(nameset list, VokStack stack, int perfect, int useNumbers) 
   if (list != nullptr) return chosen;
   if (chosen < 1 || chosen > state.count) return kChooseNone;
   const int slot = (chosen - 1 + state.start) % state.count;
-  VokStackSetCurrent(slot, stack);
-  return slot;
-}
-
-// The numbered chooser: the list or stack on standard output, a number typed.
-int chooseOnStdout(nameset list, VokStack stack, int perfect, int stdoutMode) {
-  const bool dump = (stdoutMode & kStdoutDumpFlag) != 0;
-  const bool terminal = stdoutIsTerminal() == 1;
-  if (list != nullptr) {
-    sortNameset(list);
-    if (dump) {
-      for (unsigned i = 0; i < list->size; ++i)
-        consolePrintf("%s\n", shownOnStdout(list->array[i], terminal).c_str());
-      return kChooseNone;
-    }
-    for (unsigned i = 0; i < list->size; ++i)
-      std::printf("%lu  %s\n", static_cast<unsigned long>(i + 1),
-                  shownOnStdout(list->array[i], terminal).c_str());
-    std::printf("%s", perfect ? _("\nPerfect ") : _("\nWild "));
-    std::printf(_("match for %lu directories.\n"), static_cast<unsigned long>(list->size));
-    std::printf("%s", _("Please choose one (<Enter> to abort): "));
-    std::fflush(stdout);
-    return askNumber();
-  }
-  if (!stackIsShowable(stack)) return kChooseNone;
-  const int size = static_cast<int>(VokStackCount(stack));
-  const int start = stackStart(stack);
-  for (int i = 1; i <= size; ++i) {
-    const int slot = (start + i - 1) % size;
-    if (!dump) std::printf("%2d ", i);
-    std::printf("%s", shownOnStdout(VokStackAt(static_cast<unsigned>(slot), stack), terminal).c_str());
-    if (slot == VokStackCurrent(stack)) std::printf(" *");
-    std::printf("\n");
-  }
-  if (dump) {
-    std::fflush(stdout);
-    return kChooseNone;
-  }
-  std::printf("%s", _("\nPlease choose one (<Enter> to abort): "));
-  std::fflush(stdout);
-  const int n = askNumber();
-  if (n < 1 || n > size) return kChooseNone;
-  const int slot = (start + n - 1) % size;
   VokStackSetCurrent(slot, stack);
   return slot;
 }

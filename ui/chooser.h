@@ -5,8 +5,8 @@
 #include "containers/containers.h"
 
 // Chooser results besides a position or slot.
-constexpr int kChooseNone = -1;       // nothing was chosen
-constexpr int kChooseNoCurses = -2;   // curses cannot be used; fall back to stdout
+constexpr int kChooseNone = -1;      // nothing was chosen
+constexpr int kChooseNoCurses = -2;  // curses cannot be used; fall back to stdout
 
 void sortNamesetRange(nameset set, int left, int right);
 void sortNameset(nameset set);

@@ -1,0 +1,71 @@
+// The numbered chooser on standard output: the list or the stack printed
+// one entry a line, a number read from standard input.
+#include <cstdio>
+#include <string>
+
+#include "config/i18n.h"
+#include "database/input.h"
+#include "platform/platform.h"
+#include "platform/terminal.h"
+#include "ui/chooser.h"
+#include "ui/chooser_stack.h"
+#include "ui/curses_screen.h"  // last: curses defines macros with common names
+
+namespace {
+
+constexpr int kStdoutDumpFlag = 2;  // the stdout-mode bit of a dump without asking
+
+// A text as the numbered chooser prints it: as stored into a file or a pipe,
+// with control characters made visible on a terminal.
+std::string shownOnStdout(const char* t, bool terminal) {
+  if (t == nullptr) return std::string();
+  return terminal ? vok::terminalVisible(t) : std::string(t);
+}
+
+}  // namespace
+
+using vok::chooser::stackIsShowable;
+using vok::chooser::stackStart;
+
+// The numbered chooser: the list or stack on standard output, a number typed.
+int chooseOnStdout(nameset list, VokStack stack, int perfect, int stdoutMode) {
+  const bool dump = (stdoutMode & kStdoutDumpFlag) != 0;
+  const bool terminal = stdoutIsTerminal() == 1;
+  if (list != nullptr) {
+    sortNameset(list);
+    if (dump) {
+      for (unsigned i = 0; i < list->size; ++i)
+        consolePrintf("%s\n", shownOnStdout(list->array[i], terminal).c_str());
+      return kChooseNone;
+    }
+    for (unsigned i = 0; i < list->size; ++i)
+      std::printf("%lu  %s\n", static_cast<unsigned long>(i + 1),
+                  shownOnStdout(list->array[i], terminal).c_str());
+    std::printf("%s", perfect ? _("\nPerfect ") : _("\nWild "));
+    std::printf(_("match for %lu directories.\n"), static_cast<unsigned long>(list->size));
+    std::printf("%s", _("Please choose one (<Enter> to abort): "));
+    std::fflush(stdout);
+    return askNumber();
+  }
+  if (!stackIsShowable(stack)) return kChooseNone;
+  const int size = static_cast<int>(VokStackCount(stack));
+  const int start = stackStart(stack);
+  for (int i = 1; i <= size; ++i) {
+    const int slot = (start + i - 1) % size;
+    if (!dump) std::printf("%2d ", i);
+    std::printf("%s", shownOnStdout(VokStackAt(static_cast<unsigned>(slot), stack), terminal).c_str());
+    if (slot == VokStackCurrent(stack)) std::printf(" *");
+    std::printf("\n");
+  }
+  if (dump) {
+    std::fflush(stdout);
+    return kChooseNone;
+  }
+  std::printf("%s", _("\nPlease choose one (<Enter> to abort): "));
+  std::fflush(stdout);
+  const int n = askNumber();
+  if (n < 1 || n > size) return kChooseNone;
+  const int slot = (start + n - 1) % size;
+  VokStackSetCurrent(slot, stack);
+  return slot;
+}

@@ -1,0 +1,156 @@
+// The collation sort of a list: the locale's order of the entries' wide
+// forms (bytes in the byte-text editions), each entry converted once.
+#include <algorithm>
+#include <cstring>
+#include <cwchar>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/platform.h"
+#include "ui/chooser.h"
+
+namespace {
+
+#if !defined(VOK_BYTE_TEXT)
+// Conversion buffers: both sides of a comparison (UTF-16 and the wide form
+// the collation takes).
+char16_t sortUnitsA[DD_MAXPATH];
+char16_t sortUnitsB[DD_MAXPATH];
+wchar_t sortWideA[DD_MAXPATH];
+wchar_t sortWideB[DD_MAXPATH];
+#endif
+
+#if !defined(VOK_BYTE_TEXT)
+// UTF-16 units to the wide characters of the C library, a surrogate pair
+// joined into its one character.
+void widen(const char16_t* in, wchar_t* out) {
+  int o = 0;
+  for (int i = 0; in[i] != 0; ++i) {
+    const char16_t c = in[i];
+    if (c >= 0xD800 && c <= 0xDBFF && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF) {
+      out[o++] = static_cast<wchar_t>(0x10000 + ((c - 0xD800) << 10) + (in[i + 1] - 0xDC00));
+      ++i;
+    } else {
+      out[o++] = static_cast<wchar_t>(c);
+    }
+  }
+  out[o] = L'\0';
+}
+#endif
+
+// Whether text a sorts before text b: the locale's wide collation when both
+// convert, else its byte collation; a missing text counts as empty.
+bool collatesBefore(const char* a, const char* b) {
+  if (a == nullptr) a = "";
+  if (b == nullptr) b = "";
+#if defined(VOK_BYTE_TEXT)
+  return std::strcmp(a, b) < 0;
+#else
+  if (utf8ToUtf16(sortUnitsA, a, DD_MAXPATH) >= 0 && utf8ToUtf16(sortUnitsB, b, DD_MAXPATH) >= 0) {
+    widen(sortUnitsA, sortWideA);
+    widen(sortUnitsB, sortWideB);
+    return std::wcscoll(sortWideA, sortWideB) < 0;
+  }
+  return std::strcoll(a, b) < 0;
+#endif
+}
+
+// What the sort compares an entry by, worked out once per entry instead of at
+// every comparison: the entry's wide form, or nothing when the entry does not
+// convert, which then compares by byte collation. (The locale's wcsxfrm keys
+// would be cheaper still, but do not always order as wcscoll does.)
+struct SortKey {
+  bool wide = false;
+  std::wstring key;
+};
+
+#if !defined(VOK_BYTE_TEXT)
+// The key of one entry.
+SortKey sortKeyOf(const char* t) {
+  SortKey k;
+  if (utf8ToUtf16(sortUnitsA, t != nullptr ? t : "", DD_MAXPATH) < 0) return k;
+  widen(sortUnitsA, sortWideA);
+  k.key = sortWideA;
+  k.wide = true;
+  return k;
+}
+
+// collatesBefore by the keys: the same answer, without converting again.
+bool keyBefore(const SortKey& ka, const SortKey& kb, const char* a, const char* b) {
+  if (ka.wide && kb.wide) return std::wcscoll(ka.key.c_str(), kb.key.c_str()) < 0;
+  return std::strcoll(a != nullptr ? a : "", b != nullptr ? b : "") < 0;
+}
+#endif
+
+// Above this many entries the keys would take much memory: the sort then
+// compares by collatesBefore directly.
+constexpr int kMostKeyedEntries = 200000;
+
+}  // namespace
+
+// Exchanges two slots of a text array.
+void swapItems(text* array, int i, int j) {
+  text t = array[i];
+  array[i] = array[j];
+  array[j] = t;
+}
+
+namespace {
+
+// The quicksort of slots left..right, pivot in the middle. The smaller part
+// is sorted by recursion and the larger by the loop: the parts are disjoint,
+// so the order is the same either way, and the depth stays logarithmic for
+// any input. With keys (one per slot, from slot 0), they move with the slots.
+void quicksort(text* a, std::vector<SortKey>* keys, int left, int right) {
+  auto before = [&](int i, int j) {
+#if !defined(VOK_BYTE_TEXT)
+    if (keys != nullptr) return keyBefore((*keys)[i], (*keys)[j], a[i], a[j]);
+#endif
+    return collatesBefore(a[i], a[j]);
+  };
+  auto swap = [&](int i, int j) {
+    swapItems(a, i, j);
+    if (keys != nullptr) std::swap((*keys)[i], (*keys)[j]);
+  };
+  while (left < right) {
+    swap(left, left + (right - left) / 2);
+    int last = left;
+    for (int i = left + 1; i <= right; ++i)
+      if (before(i, left)) swap(++last, i);
+    swap(left, last);
+    if (last - left < right - last) {
+      quicksort(a, keys, left, last - 1);
+      left = last + 1;
+    } else {
+      quicksort(a, keys, last + 1, right);
+      right = last - 1;
+    }
+  }
+}
+
+}  // namespace
+
+// Sorts slots left..right in place by the collation test.
+void sortNamesetRange(nameset set, int left, int right) {
+  if (set == nullptr || set->array == nullptr || set->size == 0) return;
+  left = std::max(left, 0);
+  right = static_cast<int>(std::min<long>(right, static_cast<long>(set->size) - 1));
+  if (left >= right) return;
+  text* a = set->array;
+#if !defined(VOK_BYTE_TEXT)
+  if (right - left < kMostKeyedEntries) {
+    std::vector<SortKey> keys(static_cast<size_t>(right) + 1);
+    for (int i = left; i <= right; ++i) keys[i] = sortKeyOf(a[i]);
+    quicksort(a, &keys, left, right);
+    return;
+  }
+#endif
+  quicksort(a, nullptr, left, right);
+}
+
+// Sorts a whole list in place.
+void sortNameset(nameset set) {
+  if (set == nullptr || set->size == 0) return;
+  sortNamesetRange(set, 0, static_cast<int>(set->size) - 1);
+}
