@@ -61,8 +61,6 @@ struct ChooserState {
   WINDOW* input = nullptr;
 };
 
-ChooserState state;
-
 // ---- drawing one entry ----
 
 // Draws bytes of t from byte offset while they stay left of the last column,
@@ -171,60 +169,58 @@ void printLabel(WINDOW* window, int row, int k, int pageSize, int useNumbers) {
     mvwprintw(window, row, 0, "%c ", 'a' + k % pageSize);
 }
 
-// Labels and list entries first..last from the first row on.
-void printListPage(WINDOW* window, int pageSize, int firstRow, nameset list, int first, int last,
-                   int useNumbers, int offset) {
-  for (int k = 0; first + k <= last; ++k) {
-    printLabel(window, firstRow + k, k, pageSize, useNumbers);
-    printListEntry(window, list, first + k, firstRow + k, offset, useNumbers);
+// Labels and list entries first..last of the state from its first row on.
+void printListPage(WINDOW* window, const ChooserState& state) {
+  for (int k = 0; state.first + k <= state.last; ++k) {
+    printLabel(window, state.firstRow + k, k, state.pageSize, state.useNumbers);
+    printListEntry(window, state.list, state.first + k, state.firstRow + k, state.offset, state.useNumbers);
   }
 }
 
 // Labels and stack positions first..last, position p being slot (start + p) mod size.
-void printStackPage(WINDOW* window, int pageSize, int firstRow, VokStack stack, int start, int first,
-                    int last, int useNumbers, int offset) {
-  const int size = static_cast<int>(VokStackCount(stack));
+void printStackPage(WINDOW* window, const ChooserState& state) {
+  const int size = static_cast<int>(VokStackCount(state.stack));
   if (size <= 0) return;
-  for (int k = 0; first + k <= last; ++k) {
-    printLabel(window, firstRow + k, k, pageSize, useNumbers);
-    printStackEntry(window, stack, (start + first + k) % size, firstRow + k, offset, useNumbers);
+  for (int k = 0; state.first + k <= state.last; ++k) {
+    printLabel(window, state.firstRow + k, k, state.pageSize, state.useNumbers);
+    printStackEntry(window, state.stack, (state.start + state.first + k) % size, state.firstRow + k,
+                    state.offset, state.useNumbers);
   }
 }
 
 // Clears the window and draws the page of the list, or else of the stack.
-void printChooserPage(WINDOW* window, int pageSize, int firstRow, nameset list, VokStack stack, int start,
-                      int first, int last, int useNumbers, int offset) {
+void printChooserPage(WINDOW* window, const ChooserState& state) {
   wclear(window);
-  if (list != nullptr)
-    printListPage(window, pageSize, firstRow, list, first, last, useNumbers, offset);
-  else if (stack != nullptr)
-    printStackPage(window, pageSize, firstRow, stack, start, first, last, useNumbers, offset);
+  if (state.list != nullptr)
+    printListPage(window, state);
+  else if (state.stack != nullptr)
+    printStackPage(window, state);
 }
 
 // Puts the page that ends at last on the bottom row of the scroll window.
-void placeFirstRow() {
+void placeFirstRow(ChooserState& state) {
   state.firstRow =
       state.last < state.pageSize - 1 ? state.padRows - 1 - state.last : state.padRows - state.pageSize;
 }
 
 // Shows the page before, the first page possibly short.
-void pageUp() {
+void pageUp(ChooserState& state) {
   if (state.last < state.pageSize) return;
   state.last -= state.pageSize;
   state.first = std::max(0, state.first - state.pageSize);
-  placeFirstRow();
+  placeFirstRow(state);
 }
 
 // Shows the page after.
-void pageDown() {
+void pageDown(ChooserState& state) {
   if (state.last >= state.count - 1) return;
   state.first = state.last + 1;
   state.last += state.pageSize;
-  placeFirstRow();
+  placeFirstRow(state);
 }
 
 // Redraws the whole chooser; recompute 0 keeps the page the keys chose.
-void updateChooserScreen(int recompute) {
+void updateChooserScreen(ChooserState& state, int recompute) {
   wclear(state.scroll);
   wclear(state.input);
   const bool keep = recompute == 0 && state.last < state.count && state.count > state.pageSize;
@@ -236,9 +232,8 @@ void updateChooserScreen(int recompute) {
       state.first = std::max(0, state.count - state.pageSize);
     }
   }
-  placeFirstRow();
-  printChooserPage(state.scroll, state.pageSize, state.firstRow, state.list, state.stack, state.start,
-                   state.first, state.last, state.useNumbers, state.offset);
+  placeFirstRow(state);
+  printChooserPage(state.scroll, state);
 
   if (state.list != nullptr) {
     cursesPutString(state.input, 1, 0, state.perfect ? _("Perfect ") : _("Wild "));
@@ -285,7 +280,7 @@ void showChooserHelp(WINDOW* window, int rows) {
 // ---- keys ----
 
 // The typed number plus first, kept within int.
-int typedChoice() {
+int typedChoice(const ChooserState& state) {
   const long n = std::strtol(state.digits, nullptr, 10);
   const long v = n > INT_MAX - state.first ? INT_MAX : n + state.first;
   return static_cast<int>(v);
@@ -294,35 +289,35 @@ int typedChoice() {
 // Whether the digits typed so far end the choice: at once on a page of at
 // most 9 entries, after two digits, or after a first digit d that begins no
 // two-digit label of the page.
-bool digitsEndChoice() {
+bool digitsEndChoice(const ChooserState& state) {
   const int rows = state.last - state.first + 1;
   if (rows <= 9 || state.digitCount >= 2) return true;
   const int d = state.digits[0] - '0';
   return state.digitCount == 1 && d >= 2 && d <= 9 && rows < 10 * d;
 }
 
-void clearDigits() {
+void clearDigits(ChooserState& state) {
   state.digitCount = 0;
   state.digits[0] = '\0';
 }
 
 // Acts on one key; true when the choice is over, with the choice in chosen.
-bool handleKey(int key, int& chosen) {
+bool handleKey(ChooserState& state, int key, int& chosen) {
   switch (key) {
     case kEsc:
     case kCtrlC:
-      clearDigits();
+      clearDigits(state);
       chosen = kChooseNone;
       return true;
     case kReturn:
-    case KEY_ENTER: chosen = state.digitCount > 0 ? typedChoice() : kChooseNone; return true;
+    case KEY_ENTER: chosen = state.digitCount > 0 ? typedChoice(state) : kChooseNone; return true;
     case 'w':
     case KEY_UP:
-    case KEY_PPAGE: pageUp(); return false;
+    case KEY_PPAGE: pageUp(state); return false;
     case 'x':
     case 'z':
     case KEY_DOWN:
-    case KEY_NPAGE: pageDown(); return false;
+    case KEY_NPAGE: pageDown(state); return false;
     case ',':
     case KEY_LEFT:
       if (state.offset > 0) --state.offset;
@@ -354,8 +349,8 @@ bool handleKey(int key, int& chosen) {
   if (key >= '0' && key <= '9' && state.digitCount < kMaxDigits) {
     state.digits[state.digitCount++] = static_cast<char>(key);
     state.digits[state.digitCount] = '\0';
-    if (!digitsEndChoice()) return false;
-    chosen = typedChoice();
+    if (!digitsEndChoice(state)) return false;
+    chosen = typedChoice(state);
     return true;
   }
   chosen = state.first + (key - 96);
@@ -369,7 +364,7 @@ using vok::chooser::stackStart;
 
 // The full-screen chooser over a list (sorted first) or else a stack.
 int chooseWithCurses(nameset list, VokStack stack, int perfect, int useNumbers) {
-  state = ChooserState{};
+  ChooserState state;
   state.perfect = perfect;
   state.useNumbers = useNumbers;
   if (list != nullptr) {
@@ -418,21 +413,21 @@ int chooseWithCurses(nameset list, VokStack stack, int perfect, int useNumbers) 
   }
   scrollok(state.input, TRUE);
 
-  updateChooserScreen(1);
+  updateChooserScreen(state, 1);
   int chosen = kChooseNone;
   for (bool done = false; !done;) {
     const int key = wgetch(stdscr);
     if (key == ERR) {  // a terminal that is gone gives no more keys: nothing is chosen
-      clearDigits();
+      clearDigits(state);
       chosen = kChooseNone;
       done = true;
     } else {
-      done = handleKey(key, chosen);
+      done = handleKey(state, key, chosen);
     }
-    updateChooserScreen(0);
+    updateChooserScreen(state, 0);
   }
   screen.end();  // the pads go with the screen
-  if (state.digitCount > 0) chosen = typedChoice();
+  if (state.digitCount > 0) chosen = typedChoice(state);
   std::fputc('\n', stdout);
   std::fflush(stdout);
   if (list != nullptr) return chosen;
