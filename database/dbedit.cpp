@@ -300,7 +300,7 @@ int removeLayerFile(const char* layerName) {
   return std::remove(layerName);
 #else
   char16_t wide[DD_MAXPATH];
-  if (utf8ToUtf16(wide, layerName, DD_MAXPATH) < 0) {
+  if (pathToUtf16(wide, layerName, DD_MAXPATH) < 0) {
     errno = EILSEQ;
     return -1;
   }

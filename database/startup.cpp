@@ -244,7 +244,7 @@ class CommandWords {
 
   int count() const { return count_; }
   // The UTF-8 form of word i into a path buffer; false when it does not fit.
-  bool nameForm(int i, char* out) const { return utf16ToUtf8(out, word(i), DD_MAXPATH) >= 0; }
+  bool nameForm(int i, char* out) const { return pathToUtf8(out, word(i), DD_MAXPATH) >= 0; }
 
  private:
   const char16_t* word(int i) const { return vector_ != nullptr ? vector_[i] : own_[i].c_str(); }

@@ -17,6 +17,12 @@ int isSharePath(const char* s);
 // Both conversions return the units/bytes written without the NUL, or -1.
 int utf8ToUtf16(char16_t* out, const char* in, int units);
 int utf16ToUtf8(char* out, const char16_t* in, int bytes);
+// The same for names and paths that cross the file-system layer: a byte that
+// is no part of well-formed UTF-8 stands as the lone unit 0xDC00 + byte in
+// UTF-16 and back, so a name that is not UTF-8 keeps its bytes on every road
+// (scan, -a, -c, the go-script). Other unpaired surrogates become U+FFFD.
+int pathToUtf16(char16_t* out, const char* in, int units);
+int pathToUtf8(char* out, const char16_t* in, int bytes);
 void consolePrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Display width: the per-character width the chooser and browser call, the

@@ -37,6 +37,53 @@ int utf16ToUtf8(char* out, const char16_t* in, int bytes) {
 
 namespace {
 
+constexpr char16_t kStrayByteBase = 0xDC00;  // a stray byte b stands as 0xDC00 + b
+
+// The code point of the well-formed UTF-8 sequence at in (n bytes left) and
+// its length; 0 when the bytes there are no well-formed sequence.
+int decodeUtf8(const unsigned char* in, size_t n, char32_t* cp) {
+  unsigned char b = in[0];
+  if (b < 0x80) {
+    *cp = b;
+    return 1;
+  }
+  int length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
+  if (length == 0 || b > 0xF4 || n < static_cast<size_t>(length)) return 0;
+  char32_t value = b & (0x7F >> length);
+  for (int i = 1; i < length; ++i) {
+    if ((in[i] & 0xC0) != 0x80) return 0;
+    value = value << 6 | (in[i] & 0x3F);
+  }
+  static const char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (value < kSmallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+  *cp = value;
+  return length;
+}
+
+// Appends the UTF-8 bytes of cp at out; their count.
+int encodeUtf8(char32_t cp, char* out) {
+  if (cp < 0x80) {
+    out[0] = static_cast<char>(cp);
+    return 1;
+  }
+  if (cp < 0x800) {
+    out[0] = static_cast<char>(0xC0 | cp >> 6);
+    out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 2;
+  }
+  if (cp < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | cp >> 12);
+    out[1] = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | cp >> 18);
+  out[1] = static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+  out[2] = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+  out[3] = static_cast<char>(0x80 | (cp & 0x3F));
+  return 4;
+}
+
 // The fallback for a message that cannot be converted: "A:" and the message
 // formatted from the format as it came. Flushed like every other message, so
 // that what follows on standard error comes after it.
@@ -64,6 +111,65 @@ void writeMessage(const char* message, const char16_t* wide) {
 }
 
 }  // namespace
+
+// UTF-8 to UTF-16 for a name or path: stray bytes become lone units.
+int pathToUtf16(char16_t* out, const char* in, int units) {
+  if (out == nullptr || in == nullptr || units <= 0) return -1;
+  auto* p = reinterpret_cast<const unsigned char*>(in);
+  size_t left = std::strlen(in);
+  int written = 0;
+  while (left > 0) {
+    char32_t cp = 0;
+    int length = decodeUtf8(p, left, &cp);
+    int need = length == 0 || cp < 0x10000 ? 1 : 2;
+    if (written + need >= units) {
+      out[0] = 0;
+      return -1;
+    }
+    if (length == 0) {
+      out[written++] = static_cast<char16_t>(kStrayByteBase + *p);
+      length = 1;
+    } else if (need == 1) {
+      out[written++] = static_cast<char16_t>(cp);
+    } else {
+      out[written++] = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+      out[written++] = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    }
+    p += length;
+    left -= static_cast<size_t>(length);
+  }
+  out[written] = 0;
+  return written;
+}
+
+// UTF-16 to UTF-8 for a name or path: lone units of stray bytes become the
+// bytes again.
+int pathToUtf8(char* out, const char16_t* in, int bytes) {
+  if (out == nullptr || in == nullptr || bytes <= 0) return -1;
+  int written = 0;
+  for (const char16_t* u = in; *u != 0; ++u) {
+    char piece[4];
+    int n = 0;
+    char32_t unit = *u;
+    if (unit >= 0xD800 && unit <= 0xDBFF && u[1] >= 0xDC00 && u[1] <= 0xDFFF) {
+      n = encodeUtf8(0x10000 + ((unit - 0xD800) << 10) + (u[1] - 0xDC00), piece);
+      ++u;
+    } else if (unit >= kStrayByteBase + 0x80 && unit <= kStrayByteBase + 0xFF) {
+      piece[0] = static_cast<char>(unit - kStrayByteBase);
+      n = 1;
+    } else {
+      n = encodeUtf8(unit >= 0xD800 && unit <= 0xDFFF ? 0xFFFD : unit, piece);
+    }
+    if (written + n >= bytes) {
+      out[0] = '\0';
+      return -1;
+    }
+    std::memcpy(out + written, piece, static_cast<size_t>(n));
+    written += n;
+  }
+  out[written] = '\0';
+  return written;
+}
 
 // printf for messages that hold UTF-8 texts; the format is a text of the ANSI
 // code page. A message is cut to DD_MAXPATH - 1 bytes.

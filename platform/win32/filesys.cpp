@@ -37,7 +37,7 @@ BOOL createDirectory(LPCWSTR path) { return CreateDirectoryW(path, nullptr); }
 int reportedCall(const char* path, int quiet, char16_t* wide, DirectoryCall call, const char* head) {
   DWORD code = ERROR_INVALID_PARAMETER;
   if (path != nullptr) {
-    if (utf8ToUtf16(wide, path, kWideUnits) < 0) {
+    if (pathToUtf16(wide, path, kWideUnits) < 0) {
       code = ERROR_FILENAME_EXCED_RANGE;  // the only way a conversion without flags fails
     } else if (call(wide)) {
       return 0;
@@ -58,7 +58,7 @@ bool fetchCurrentDir(char* buf, int size, DWORD& code) {
   DWORD got = GetCurrentDirectoryW(limit, currentWide);
   if (got == 0) {
     code = GetLastError();
-  } else if (got >= limit || buf == nullptr || utf16ToUtf8(buf, currentWide, size) < 0) {
+  } else if (got >= limit || buf == nullptr || pathToUtf8(buf, currentWide, size) < 0) {
     code = ERROR_FILENAME_EXCED_RANGE;  // the directory is longer than the caller's buffer
   } else {
     return true;
@@ -79,6 +79,20 @@ int shareIsDirectory(const char* path, int quiet) {
   if (changeDirReported(path, quiet) != 0) return -1;
   changeDirReported(saved, quiet);
   return 0;
+}
+
+// The text that examines the entry name of the current directory: "." for
+// "..", else "./" + name; NULL when it does not fit.
+char16_t* statNameOf(const char16_t* name) {
+  static char16_t text[kWideUnits + 2];
+  if (name[0] == u'.' && name[1] == u'.' && name[2] == 0) return std::memcpy(text, u".", sizeof u"."), text;
+  size_t n = 0;
+  while (name[n] != 0) ++n;
+  if (n + 3 > sizeof text / sizeof text[0]) return nullptr;
+  text[0] = u'.';
+  text[1] = u'/';
+  std::memcpy(text + 2, name, (n + 1) * sizeof(char16_t));
+  return text;
 }
 
 }  // namespace
@@ -113,12 +127,14 @@ int findNextEntry(findRecord* rec) {
 // Examines the entry the search just found. A link keeps the link type in
 // place of its target's, so that no walk takes it for a directory.
 int findEntryFill(findRecord* rec) {
-  if (utf16ToUtf8(rec->name, rec->findData.name, sizeof rec->name) < 0) {
+  if (pathToUtf8(rec->name, rec->findData.name, sizeof rec->name) < 0) {
     rec->name[0] = '\0';
     return -1;
   }
-  const char16_t* statName = std::strcmp(rec->name, "..") == 0 ? u"." : rec->findData.name;
-  if (_wstat(statName, &entryStat) != 0) return -1;
+  // The entry is a name in the searched directory, never a path: "C:x" is
+  // looked at as ./C:x, not as x on drive C:.
+  char16_t* statName = statNameOf(rec->findData.name);
+  if (statName == nullptr || _wstat(statName, &entryStat) != 0) return -1;
   unsigned mode = entryStat.st_mode;
   if (rec->findData.attrib & FILE_ATTRIBUTE_REPARSE_POINT) mode = (mode & ~kTypeMask) | kLinkType;
   rec->time = static_cast<uint32_t>(entryStat.st_mtime);
@@ -167,7 +183,7 @@ int removeDirReported(const char* path, int quiet) {
 int isDirectory(const char* path, int quiet) {
   if (path == nullptr) return -1;
   if (isSharePath(path)) return shareIsDirectory(path, quiet);
-  if (utf8ToUtf16(testWide, path, kWideUnits) < 0) {
+  if (pathToUtf16(testWide, path, kWideUnits) < 0) {
     if (quiet == 0) {
       consolePrintf("Vok: %s: ", path);
       printSystemError(ERROR_FILENAME_EXCED_RANGE);

@@ -966,6 +966,32 @@ class DataFileSafety(VokTestCase):
             self.assertIn("-%d-" % p.pid, n)
 
 
+class OddNames(VokTestCase):
+    """Directory names that look like drive paths or are not UTF-8."""
+
+    def test_names_like_drive_paths_and_stray_bytes_keep_their_subtrees_on_every_road(self):
+        # the scan looked at "C:x" as x on drive C: and left it out with its
+        # subtree; a name with a stray byte came back as U+FFFD and was lost
+        root = os.fsencode(self.w.tree)
+        names = [b"C:x", b"c:z", b"bad\xffname", b"lat\xe9"]
+        for n in names:
+            os.makedirs(os.path.join(root, n, b"sub"))
+        r = self.w.run("-S", self.w.tree)
+        self.assertEqual(r.rc, 0, r)
+        stored = self.w.read("treedata.vok")[len(BOM):].splitlines()
+        for n in names:
+            self.assertIn(os.path.join(root, n), stored)
+            self.assertIn(os.path.join(root, n, b"sub"), stored)
+        inside = os.path.join(root, b"bad\xffname", b"sub")
+        self.w.write("treedata.vok", b"")
+        r = self.w.run("-a", cwd=inside)
+        self.assertEqual(self.w.read("treedata.vok"), inside + b"\n")
+        r = self.w.run("-c", os.fsdecode(inside))
+        self.assertEqual(r.rc, 0, r)
+        self.assertEqual(self.w.read("vokgo.bat"), b'@echo off\ncd "' + inside.replace(b"/", b"\\") + b'"\n')
+        self.assertEqual(self.w.read("stack.vok"), b"0 0\n" + inside + b"\n")
+
+
 class TerminalOutput(VokTestCase):
     """Paths shown on a terminal cannot drive it; files and pipes get the bytes."""
 

@@ -147,6 +147,45 @@ TEST(Utf16ToUtf8, FailsWhenTextAndNulDoNotFit) {
   EXPECT_EQ(utf16ToUtf8(buf, nullptr, 8), -1);
 }
 
+// Names and paths keep their bytes: a stray byte is the lone unit 0xDC00 +
+// byte and back. The plain conversions made it U+FFFD, so a directory whose
+// name is not UTF-8 could not be entered again.
+TEST(PathConversions, StrayBytesRoundTripAsLoneUnits) {
+  struct Case {
+    std::string bytes;
+    std::u16string units;
+  };
+  const Case cases[] = {
+      {"plain/d\xC3\xA9j\xC3\xA0", u"plain/d\u00E9j\u00E0"},
+      {"bad\xFFname", u"bad\xDCFFname"},
+      {"\x80\xC3", u"\xDC80\xDCC3"},            // a stray continuation, a cut lead
+      {"\xC0\xAF", u"\xDCC0\xDCAF"},            // an overlong '/' stays two bytes
+      {"\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},  // an encoded surrogate
+      {"\xF0\x9F\x98\x80\xE9", u"\U0001F600\xDCE9"},
+  };
+  for (const Case& c : cases) {
+    char16_t wide[64];
+    ASSERT_EQ(pathToUtf16(wide, c.bytes.c_str(), 64), static_cast<int>(c.units.size())) << c.bytes;
+    EXPECT_EQ(units(wide), c.units) << c.bytes;
+    char back[64];
+    ASSERT_EQ(pathToUtf8(back, wide, 64), static_cast<int>(c.bytes.size())) << c.bytes;
+    EXPECT_EQ(std::string(back), c.bytes);
+  }
+  // a lone unit that stands for no byte is U+FFFD; what does not fit fails
+  char out[8];
+  const char16_t lone[] = {0xD800, u'x', 0};
+  EXPECT_EQ(pathToUtf8(out, lone, 8), 4);
+  EXPECT_STREQ(out, "\xEF\xBF\xBDx");
+  EXPECT_EQ(pathToUtf8(out,
+                       u"\xDCFF"
+                       u"xyz",
+                       4),
+            -1);
+  char16_t small[3];
+  EXPECT_EQ(pathToUtf16(small, "\xF0\x9F\x98\x80x", 3), -1);
+  EXPECT_EQ(pathToUtf16(small, "ab", 3), 2);
+}
+
 TEST(Utf8Utf16, RoundTripOfEveryPlane) {
   std::string text;
   for (char32_t cp :
