@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "containers/i18n.h"
+#include "config/i18n.h"
 #include "containers/text.h"
 #include "database/listfile.h"
 #include "platform/platform.h"
