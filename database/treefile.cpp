@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "config/i18n.h"
+#include "database/foldtables.h"
+#include "database/leadscan.h"
 #include "database/listfile.h"
 #include "database/wildcard.h"
 #include "platform/platform.h"
@@ -29,8 +31,6 @@
 #include <uninorm.h>
 
 #include <cstdlib>
-
-#include "database/foldtables.h"
 #endif
 
 namespace {
@@ -179,6 +179,20 @@ class LinePattern {
     return startMayMatch(text, n);
   }
 
+  // Whether mayMatch can be false at all: the pattern begins with an ordinary character.
+  bool hasLead() const { return prefix_ > 0; }
+
+  // Whether mayMatch may be true for a text whose first two bytes are ASCII
+  // and whose first byte is c (an ASCII byte).
+  bool asciiLead(unsigned char c) const { return prefix_ == 0 || ok_[0][c]; }
+
+  // Whether mayMatch tests a second character, and may be true for a text
+  // whose first three bytes are ASCII and whose second byte is c. (Every
+  // ASCII character is its own NFKC form wherever it stands, so such a text's
+  // form begins with these three bytes; asciiSecondHolds checks the tables.)
+  bool hasSecond() const { return prefix_ >= 2 && asciiSecondHolds(); }
+  bool asciiSecond(unsigned char c) const { return prefix_ < 2 || ok_[1][c]; }
+
   // matchTreeLine(text, pattern, ...) == 1.
   bool matches(const char* text) const {
     if (referencePath || !normalised_)
@@ -191,6 +205,12 @@ class LinePattern {
   struct FreeUnits {
     void operator()(char16_t* p) const { free(p); }
   };
+
+  static bool asciiSecondHolds() {
+    for (unsigned c = 1; c < 0x80; ++c)
+      if (!nfkcStableUnit(c)) return false;
+    return true;
+  }
 
   // mayMatch over all the ordinary characters the pattern begins with.
   bool startMayMatch(const char* text, size_t n) const {
@@ -264,25 +284,66 @@ class LinePattern {
   int ignoreDiacritics_;
 };
 #else
-// One pattern of a look-up. Byte lines are matched as they stand, by the
-// code-page folding matcher, which needs nothing made beforehand.
+// One pattern of a look-up. Byte lines are matched as they stand by the
+// code-page folding matcher; the fold table of the code page is taken once,
+// when the pattern is made, and for the ordinary characters the pattern
+// begins with, a table of the bytes each takes, asked of the matcher.
 class LinePattern {
  public:
   LinePattern(const char* pattern, int ignoreCase, int ignoreDiacritics)
-      : pattern_(pattern), ignoreCase_(ignoreCase), ignoreDiacritics_(ignoreDiacritics) {}
+      : pattern_(pattern), ignoreCase_(ignoreCase), ignoreDiacritics_(ignoreDiacritics) {
+    prepare();
+  }
 
-  // Any line may match; the matcher decides.
-  bool mayMatch(const char*, size_t) const { return true; }
+  // False when a text of these n bytes (no NUL among them) cannot match.
+  bool mayMatch(const char* text, size_t n) const {
+    for (int i = 0; i < prefix_; ++i) {
+      if (static_cast<size_t>(i) >= n || !ok_[i][static_cast<unsigned char>(text[i])]) return false;
+    }
+    return true;
+  }
+
+  bool hasLead() const { return prefix_ > 0; }
+
+  // Whether mayMatch may be true for a text whose first byte is c.
+  bool asciiLead(unsigned char c) const { return prefix_ == 0 || ok_[0][c]; }
+
+  // Whether mayMatch tests the second byte, and may be true when it is c.
+  bool hasSecond() const { return prefix_ >= 2; }
+  bool asciiSecond(unsigned char c) const { return prefix_ < 2 || ok_[1][c]; }
 
   // matchTreeLine(text, pattern, ...) == 1.
   bool matches(const char* text) const {
-    return matchTreeLine(text, pattern_, ignoreCase_, ignoreDiacritics_) == 1;
+    if (referencePath) return matchTreeLine(text, pattern_, ignoreCase_, ignoreDiacritics_) == 1;
+    return wildcardMatchFoldedCore(reinterpret_cast<const unsigned char*>(pattern_),
+                                   reinterpret_cast<const unsigned char*>(text), ignoreCase_, table_) == 1;
   }
 
  private:
+  // The table of the code page (asked once here, not at every comparison),
+  // and the bytes the leading ordinary characters take, one at a time.
+  void prepare() {
+    table_ = ignoreDiacritics_ != 0 ? foldTableForCodePage(query_con_codepage()) : foldTableIdentity;
+    for (; prefix_ < kPrefix; ++prefix_) {
+      const unsigned char c = static_cast<unsigned char>(pattern_[prefix_]);
+      if (c == 0 || c == '*' || c == '?' || c == '[' || c == '\\') break;
+      const unsigned char head[3] = {c, '*', 0};
+      ok_[prefix_][0] = false;  // the end of the text
+      for (int b = 1; b < 256; ++b) {
+        const unsigned char one[2] = {static_cast<unsigned char>(b), 0};
+        ok_[prefix_][b] = wildcardMatchFoldedCore(head, one, ignoreCase_, table_) == 1;
+      }
+    }
+  }
+
+  static constexpr int kPrefix = 2;  // ordinary characters looked at
+
   const char* pattern_;
   int ignoreCase_;
   int ignoreDiacritics_;
+  const unsigned char* table_ = nullptr;
+  int prefix_ = 0;
+  bool ok_[kPrefix][256] = {};
 };
 #endif
 
@@ -315,13 +376,32 @@ bool derivePatterns(const char* pattern, int wildOnly, DerivedPatterns& d) {
   return true;
 }
 
+// The first CR or NUL among n bytes, or nullptr: eight bytes at a time.
+const char* firstCrOrNul(const char* s, size_t n) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    memcpy(&word, s + i, 8);
+    const uint64_t cr = word ^ (kOnes * '\r');
+    if ((((word - kOnes) & ~word) | ((cr - kOnes) & ~cr)) & kHigh) break;
+  }
+  for (; i < n; ++i) {
+    if (s[i] == '\r' || s[i] == '\0') return s + i;
+  }
+  return nullptr;
+}
+
 // Reads the lines of a byte tree file exactly as repeated vok_getline calls
 // do (CRs dropped, lines cut at the limit, one empty line after a final line
 // feed), from large blocks. A line that lies whole in the block is handed out
-// where it lies; any other is gathered byte by byte into a line buffer.
+// where it lies; any other is gathered byte by byte into a line buffer. The
+// reader can also pass over lines that cannot hold a candidate (skipHopeless).
 class ByteLineReader {
  public:
-  explicit ByteLineReader(FILE* stream) : stream_(stream), block_(kBlockSize), done_(feof(stream) != 0) {}
+  explicit ByteLineReader(FILE* stream)
+      : stream_(stream), block_(kBlockSize + kPadding), done_(feof(stream) != 0) {}
 
   // The next line (bytes and length, valid until the next call, not
   // NUL-terminated, cut at a NUL byte as a text is); false when no line is left.
@@ -333,17 +413,14 @@ class ByteLineReader {
       const char* lf = static_cast<const char*>(memchr(start, '\n', window));
       if (lf != nullptr) {
         int n = static_cast<int>(lf - start);
-        bool plain = true;
-        if (blockHasCr_) {
-          if (n > 0 && start[n - 1] == '\r') --n;
-          plain = memchr(start, '\r', n) == nullptr;
-        }
+        if (n > 0 && start[n - 1] == '\r') --n;
+        const char* odd = firstCrOrNul(start, static_cast<size_t>(n));
+        // A CR in the line is dropped: the line is gathered.
+        bool plain = odd == nullptr ||
+                     (*odd == '\0' && memchr(odd, '\r', static_cast<size_t>(start + n - odd)) == nullptr);
         if (plain && n < kLineMax) {
           pos_ += static_cast<size_t>(lf - start) + 1;
-          if (blockHasNul_) {
-            if (const char* nul = static_cast<const char*>(memchr(start, '\0', n)))
-              n = static_cast<int>(nul - start);
-          }
+          if (odd != nullptr) n = static_cast<int>(odd - start);
           *line = start;
           *length = n;
           return true;
@@ -356,7 +433,72 @@ class ByteLineReader {
     return true;
   }
 
+  // Passes over the whole lines of the block, from the next one on, that
+  // cannot be a candidate: lines in which no place that findLeadPlace finds
+  // begins a last component that mayMatch(component, length) leaves
+  // possible. It stops at the first line that may be one, at a line the
+  // limit would cut, and before the block's last, unfinished line; next
+  // reads on from there.
+  template <class MayMatch>
+  void skipHopeless(const LeadBytes& lead, const MayMatch& mayMatch) {
+    if (done_ || pos_ >= end_) return;
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(block_.data());
+    size_t from = pos_;
+    size_t target = pos_;  // the start of the line to stop at
+    for (;;) {
+      const size_t i = findLeadPlace(b, from, end_, lead);
+      if (i == end_) {
+        const void* lf = memrchr(b + pos_, '\n', end_ - pos_);
+        target = lf ? static_cast<size_t>(static_cast<const unsigned char*>(lf) - b) + 1 : pos_;
+        break;
+      }
+      const size_t resume = lookAt(b, i, mayMatch);
+      if (resume == 0) {
+        const void* lf = memrchr(b + pos_, '\n', i - pos_);
+        target = lf ? static_cast<size_t>(static_cast<const unsigned char*>(lf) - b) + 1 : pos_;
+        break;
+      }
+      from = resume;
+    }
+    // Every line passed over is shorter than the limit; a longer one is read
+    // by next, which cuts it and reports the cut.
+    size_t q = pos_;
+    while (target - q > static_cast<size_t>(kLineMax)) {
+      const void* lf = memrchr(b + q, '\n', static_cast<size_t>(kLineMax));
+      if (lf == nullptr) {
+        target = q;
+        break;
+      }
+      q = static_cast<size_t>(static_cast<const unsigned char*>(lf) - b) + 1;
+    }
+    pos_ = target;
+  }
+
  private:
+  // The place i (from findLeadPlace) looked at more closely: 0 when its line
+  // may hold a candidate, else the position to search on from (after the
+  // '/' that ends the component at i, or after the line when the component
+  // is its last and cannot match).
+  template <class MayMatch>
+  size_t lookAt(const unsigned char* b, size_t i, const MayMatch& mayMatch) const {
+    if (i > pos_ && b[i - 1] == '\r') return 0;  // the CR is dropped: let the line be read
+    size_t j = i;
+    for (;; ++j) {
+      if (j >= end_) return 0;  // the line goes on into the next block
+      const unsigned char c = b[j];
+      if (c == '\n') break;
+      if (c == '\r' || c == '\0') return 0;
+      if (c == '/') {
+        if (j + 1 >= end_ || b[j + 1] == '\r') return 0;
+        if (b[j + 1] != '\n') return j + 1;  // a later component follows
+        break;                               // the slash at the end is cut
+      }
+    }
+    if (mayMatch(reinterpret_cast<const char*>(b + i), j - i)) return 0;
+    const void* lf = memchr(b + j, '\n', end_ - j);
+    return lf ? static_cast<size_t>(static_cast<const unsigned char*>(lf) - b) + 1 : end_;
+  }
+
   // One vok_getline call over the blocks.
   void gather() {
     int n = 0;
@@ -379,19 +521,18 @@ class ByteLineReader {
 
   bool refill() {
     pos_ = 0;
-    end_ = fread(block_.data(), 1, block_.size(), stream_);
-    if (end_ == 0) return false;
-    blockHasCr_ = memchr(block_.data(), '\r', end_) != nullptr;
-    blockHasNul_ = memchr(block_.data(), '\0', end_) != nullptr;
-    return true;
+    end_ = fread(block_.data(), 1, kBlockSize, stream_);
+    // The bytes after the block read as ones the skip treats apart.
+    memset(block_.data() + end_, 0x80, kPadding);
+    return end_ != 0;
   }
+
+  static constexpr size_t kPadding = 64;  // findLeadPlace reads beyond the end
 
   FILE* stream_;
   std::vector<char> block_;
   size_t pos_ = 0;
   size_t end_ = 0;
-  bool blockHasCr_ = false;
-  bool blockHasNul_ = false;
   bool done_;
   char gathered_[DD_MAXPATH];
 };
@@ -424,9 +565,38 @@ class TreeFileSearch {
     if (length > 1 && line[length - 1] == '/' && line[length - 2] != ':') --length;
     const char* slash = static_cast<const char*>(memrchr(line, '/', static_cast<size_t>(length)));
     const char* component = slash ? slash + 1 : line;
-    const size_t rest = static_cast<size_t>(line + length - component);
-    if (perfectTest_ && name_.mayMatch(component, rest)) return true;
-    return perfectEmpty_ && wildName_.mayMatch(component, rest);
+    return componentMayMatch(component, static_cast<size_t>(line + length - component));
+  }
+
+  // False when a line whose last component is these n bytes (no NUL among
+  // them) can be neither a perfect nor a wild candidate.
+  bool componentMayMatch(const char* component, size_t n) const {
+    if (perfectTest_ && name_.mayMatch(component, n)) return true;
+    return perfectEmpty_ && wildName_.mayMatch(component, n);
+  }
+
+  // The ASCII bytes a last component of a candidate may begin with (when its
+  // second byte is ASCII too); false when they are too many to skip by, or
+  // any may do. Fixed when the search starts: the wild name is tested only
+  // while the perfect list is empty, which it stays or stops being.
+  bool leadBytes(LeadBytes& lead) const {
+    lead.count = 0;
+    lead.secondCount = 0;
+    if ((perfectTest_ && !name_.hasLead()) || !wildName_.hasLead()) return false;
+    const bool second = (!perfectTest_ || name_.hasSecond()) && wildName_.hasSecond();
+    for (int c = 1; c < 0x80; ++c) {
+      const unsigned char u = static_cast<unsigned char>(c);
+      if ((perfectTest_ && name_.asciiLead(u)) || wildName_.asciiLead(u)) {
+        if (lead.count == 4) return false;
+        lead.bytes[lead.count++] = u;
+      }
+      if (second && ((perfectTest_ && name_.asciiSecond(u)) || wildName_.asciiSecond(u))) {
+        if (lead.secondCount == 4) return false;
+        lead.second[lead.secondCount++] = u;
+      }
+    }
+    if (!second) lead.secondCount = -1;
+    return true;
   }
 
   // The tests of one line: a NUL-terminated text in a buffer of DD_MAXPATH.
@@ -489,9 +659,16 @@ void searchByteLines(FILE* stream, TreeFileSearch& search) {
     return;
   }
   ByteLineReader reader(stream);
+  LeadBytes lead;
+  const bool skip = search.leadBytes(lead);
+  auto mayMatch = [&search](const char* component, size_t n) {
+    return search.componentMayMatch(component, n);
+  };
   const char* bytes;
   int length;
-  while (reader.next(&bytes, &length)) {
+  for (;;) {
+    if (skip) reader.skipHopeless(lead, mayMatch);
+    if (!reader.next(&bytes, &length)) break;
     if (!search.mayTake(bytes, length)) continue;
     memcpy(line, bytes, static_cast<size_t>(length));
     line[length] = '\0';

@@ -16,6 +16,7 @@
 #include "database/parentdirs.h"
 #include "database/scan.h"
 #include "database/treefile.h"
+#include "database/treefile_corpus.h"
 #include "database/wildcard.h"
 #include "platform/dos32/shim/int86.h"
 #include "platform/dos_test_support.h"
@@ -141,6 +142,47 @@ TEST_F(CodePage, WindowsTreeFileIsMatchedAsBytes) {
   dosshim::scriptCodePageAnswers(kNoAnswer);
   EXPECT_EQ(lookUp("RA?SUMA?", treeFile, 1, 1).wild, Lines{}) << "437's 0xC3 is no letter";
   EXPECT_EQ(lookUp("files", treeFile, 1, 1).perfect, Lines{}) << "a ligature is not taken apart";
+}
+
+// The byte look-up's fast form (the code page asked once, lines passed over
+// by their first bytes) gives the lists of the direct form, under the code
+// pages DOS may answer, over generated lines with high bytes, CRs, NULs and
+// lines beyond the limit.
+TEST_F(CodePage, FastLookUpGivesTheListsOfTheDirectForm) {
+  const std::vector<std::string> names = {"src", "Src",       "srcx", "lib",     "Library", "\x99l", "ol",
+                                          "Ol",  "\xE9t\xE9", "ete",  "caf\x82", "cafe",    "\xD6l", "s",
+                                          "",    "\xC3\xA9",  "a*b",  "[x]",     "\xff",    "s\xE9", "tmp"};
+  const std::vector<std::string> patterns = {"src",   "SRC",  "s*c",     "lib*",  "*lib", "?rc",
+                                             "[sl]*", "ol",   "ete",     "\x99l", "cafe", "caf?",
+                                             "s",     "a\\*", "foo/src", "\xE9"};
+  const dosshim::CodePageAnswers answers[] = {ioctlAnswers(850), ioctlAnswers(1252), kNoAnswer};
+  dostest::TempDir dir;
+  const std::string treeFile = dir / "gen.vok";
+  writeFile(treeFile, vok::testing::generatedTreeFile(5, names));
+  for (const auto& answer : answers) {
+    dosshim::scriptCodePageAnswers(answer);
+    for (const auto& pattern : patterns) {
+      for (int ignoreCase : {0, 1}) {
+        for (int ignoreDiacritics : {0, 1}) {
+          Found got[2];
+          std::string err[2];
+          for (int reference : {0, 1}) {
+            vok::treefile::setReferencePath(reference == 1);
+            testing::internal::CaptureStderr();
+            got[reference] = lookUp(pattern, treeFile, ignoreCase, ignoreDiacritics);
+            err[reference] = testing::internal::GetCapturedStderr();
+          }
+          vok::treefile::setReferencePath(false);
+          const std::string where = "pattern " + pattern + " flags " + std::to_string(ignoreCase) +
+                                    std::to_string(ignoreDiacritics) + " code page " +
+                                    std::to_string(answer.ioctlCodePage);
+          EXPECT_EQ(got[0].perfect, got[1].perfect) << where;
+          EXPECT_EQ(got[0].wild, got[1].wild) << where;
+          EXPECT_EQ(err[0], err[1]) << where;
+        }
+      }
+    }
+  }
 }
 
 TEST(ByteFiles, EveryMarkIsSkippedAndTheLinesReadAsBytes) {

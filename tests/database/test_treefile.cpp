@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "database/leadscan.h"
 #include "database/treefile.h"
+#include "database/treefile_corpus.h"
 #include "support/testing.h"
 
 namespace {
@@ -572,35 +574,6 @@ const std::vector<std::string> kLeadingNames = {
     "St",
 };
 
-// A tree file of generated lines made of the names, with CRs, NULs, trailing
-// slashes, drives, empty and long lines.
-std::string generatedTreeFile(unsigned seed, const std::vector<std::string>& parts) {
-  std::mt19937 rng(seed);
-  auto pick = [&](size_t n) { return static_cast<size_t>(rng() % n); };
-  std::string out = pick(2) ? "\xef\xbb\xbf" : "";
-  // A first line of 200 000 bytes spans several read blocks; the later
-  // blocks end among ordinary lines.
-  out += std::string(200000, 'a') + "/src\n";
-  while (out.size() < 320 * 1024) {
-    std::string line;
-    size_t kind = pick(150);
-    if (kind == 0) {
-      line = "";
-    } else if (kind == 1) {
-      line = std::string(1000 + pick(2200), 'a') + "/src";
-    } else {
-      if (pick(4) == 0) line = "c:";
-      size_t depth = 1 + pick(6);
-      for (size_t d = 0; d < depth; ++d) line += "/" + parts[pick(parts.size())];
-      if (pick(10) == 0) line += "/";
-      if (pick(30) == 0) line.insert(pick(line.size()), 1, '\r');
-      if (pick(50) == 0) line.insert(pick(line.size()), 1, '\0');
-    }
-    out += line + (pick(5) == 0 ? "\r\n" : "\n");
-  }
-  return out;
-}
-
 TEST(MatchTreeFile, FastFormGivesTheListsOfTheDirectForm) {
   const std::vector<std::string> patterns = {"src",     "SRC",    "s*c",      "lib*",
                                              "*lib",    "?rc",    "[sl]*",    "r\xc3\xa9sum\xc3\xa9",
@@ -663,7 +636,7 @@ TEST(MatchTreeFile, FastFormGivesTheListsOfTheDirectForm) {
   for (const auto& run : runs) {
     LocaleScope locale(run.locale);
     ASSERT_TRUE(locale.ok()) << run.locale;
-    writeFile(dir / "gen.vok", generatedTreeFile(run.seed, *run.names));
+    writeFile(dir / "gen.vok", vok::testing::generatedTreeFile(run.seed, *run.names));
     for (int relative : {0, 1}) {
       for (const auto& pattern : *run.patterns) {
         for (const auto& flags : flagSets) {
@@ -689,6 +662,36 @@ TEST(MatchTreeFile, FastFormGivesTheListsOfTheDirectForm) {
           EXPECT_EQ(got[0].wild, got[1].wild) << where;
           EXPECT_EQ(err[0], err[1]) << where;
         }
+      }
+    }
+  }
+}
+
+// The vector skip and the byte loop find the same places, over generated
+// blocks rich in separators, line ends, CRs, NULs, controls and high bytes,
+// at every start and end (the vector loop steps over its lanes' edges).
+TEST(LeadScan, VectorSkipFindsThePlacesOfThePlainLoop) {
+  std::mt19937 rng(7);
+  const std::string alphabet = "//\n\rsStTxa.\x01\x0d\x0e\x7f\x80\xc3\xff";
+  const LeadBytes sets[] = {
+      {{'s', 'S'}, 2, {'t', 'T'}, 2},
+      {{'s', 'S'}, 2, {0}, -1},
+      {{'x'}, 1, {'a', '.', 's'}, 3},
+      {{0}, 0, {0}, -1},
+      {{'a', 'x', 's', 'T'}, 4, {'/', '\n', 'S', 't'}, 4},
+  };
+  for (int round = 0; round < 300; ++round) {
+    std::vector<unsigned char> block(200 + rng() % 300);
+    const size_t sparse = 1 + rng() % 40;  // some blocks are mostly plain letters
+    for (auto& c : block)
+      c = rng() % sparse == 0 ? static_cast<unsigned char>(alphabet[rng() % alphabet.size()]) : 'q';
+    const size_t end = block.size() - 40;  // room for the bytes read beyond the end
+    for (const LeadBytes& lead : sets) {
+      for (size_t from = 0; from < end; from += 1 + rng() % 7) {
+        size_t stop = from + rng() % (end - from + 1);
+        ASSERT_EQ(findLeadPlace(block.data(), from, stop, lead),
+                  findLeadPlacePlain(block.data(), from, stop, lead))
+            << "round " << round << " from " << from << " to " << stop;
       }
     }
   }

@@ -1,0 +1,27 @@
+// Skipping through a block of tree-file lines for the places where a last
+// path component could begin as a pattern does: a byte after '/', a line feed
+// or a CR that is one of a few given ASCII bytes, or that is, or is followed
+// by, a byte the line readers treat apart (a byte above 0x7F, a CR, a NUL or
+// another control byte below 0x0E). The look-up looks at the lines around
+// these places only, the way grep skips to the places its pattern may start.
+#pragma once
+#include <cstddef>
+
+struct LeadBytes {
+  unsigned char bytes[4];   // the ASCII bytes a component may begin with
+  int count;                // how many of them (at most 4)
+  unsigned char second[4];  // when secondCount >= 0: the ASCII bytes that may follow one of them
+  int secondCount;          // how many (at most 4); -1: any byte may follow
+};
+
+// The first position i in [from, end) whose byte b[i] follows '/', '\n' or
+// '\r' (the byte before from counts as '\n') and where
+//   - b[i] or b[i + 1] is a byte the readers treat apart, or
+//   - b[i] is one of lead's bytes, and b[i + 1] one of its second bytes (any
+//     byte when secondCount is -1) or b[i + 2] a byte treated apart;
+// end when there is none. b[from - 1] need not exist; b[end] to b[end + 32]
+// must be readable.
+size_t findLeadPlace(const unsigned char* b, size_t from, size_t end, const LeadBytes& lead);
+
+// The same, one byte at a time: the plain form the tests hold the other against.
+size_t findLeadPlacePlain(const unsigned char* b, size_t from, size_t end, const LeadBytes& lead);
