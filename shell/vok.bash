@@ -37,6 +37,7 @@ vok() {
     unset vok_options_before
   fi
   local vok_program vok_dir vok_script vok_rc
+  # the install writes the path of the installed program here
   vok_program=vok-dos32-bash
   if [ -n "${VOK_PROGRAM-}" ]; then
     vok_program=$VOK_PROGRAM

@@ -1,9 +1,19 @@
 #!/usr/bin/env bash
-# Installs the Debian packages vok needs to build and test, when missing.
+# Installs the Debian packages vok needs, when missing.
+#   tools/install-deps.sh           what building and installing vok needs
+#   tools/install-deps.sh --test    that, and what the test suite needs too:
+#                                   GoogleTest, the shells and tmux that the
+#                                   tests drive, Python for the end-to-end
+#                                   tests, and wine, whose cmd.exe runs the
+#                                   command prompt's go-script
 set -euo pipefail
 
-packages=(cmake make g++ pkg-config libncurses-dev libunistring-dev libgtest-dev
-          gettext tmux python3 bash zsh)
+packages=(cmake make g++ pkg-config libncurses-dev libunistring-dev gettext bash)
+case "${1:-}" in
+  --test) packages+=(libgtest-dev tmux python3 zsh wine wine64) ;;
+  "") ;;
+  *) echo "usage: $0 [--test]" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -13,7 +13,13 @@ root=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")/.." && pwd -P)
 build="$root/build"
 
 "$root/tools/install-deps.sh"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Trying needs no test packages: the tests are left out of the build, unless
+# build/ is a build with its tests already (tools/test.sh), which stays one.
+testing=-DBUILD_TESTING=OFF
+if grep -q '^BUILD_TESTING:BOOL=ON$' "$build/CMakeCache.txt" 2>/dev/null; then
+  testing=
+fi
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo $testing >/dev/null
 cmake --build "$build" --target vok-dos32-bash -j"$(nproc)"
 
 # The function runs this program, whatever an installed vok may be called.
