@@ -5,12 +5,13 @@
 #                                   GoogleTest, the shells and tmux that the
 #                                   tests drive, Python for the end-to-end
 #                                   tests, and wine, whose cmd.exe runs the
-#                                   command prompt's go-script
+#                                   command prompt's go-script, and tree,
+#                                   the peer of the tree benchmark
 set -euo pipefail
 
 packages=(cmake make g++ pkg-config libncurses-dev libunistring-dev gettext bash)
 case "${1:-}" in
-  --test) packages+=(libgtest-dev tmux python3 zsh wine wine64) ;;
+  --test) packages+=(libgtest-dev tmux python3 zsh wine wine64 tree) ;;
   "") ;;
   *) echo "usage: $0 [--test]" >&2; exit 2 ;;
 esac

@@ -11,6 +11,7 @@
 #include "containers/containers.h"
 #include "database/listfile.h"
 #include "platform/platform.h"
+#include "platform/printed.h"
 #include "support/testing.h"
 #include "ui/chooser.h"
 #include "ui/treemodel.h"
@@ -260,6 +261,13 @@ TEST(TreeDump, NamesKeepTheirBytesToAFile) {
   auto printed = capturePrinted([&] { dumpTree(tree.root()); });
   EXPECT_NE(printed.out.find("a\x1b[31m"), std::string::npos);
   EXPECT_NE(printed.out.find("\xc3\xa9t\xc3\xa9"), std::string::npos);
+}
+
+TEST(TreeDump, ControlCharactersInNamesAreShownOnATerminal) {
+  Tree tree({"a\x1b[31m/b"});
+  auto printed = platformtest::printedToTerminal([&] { dumpTree(tree.root()); });
+  ASSERT_TRUE(printed.has_value());
+  EXPECT_EQ(printed->out, " / --- a?[31m --- b \n");
 }
 
 // ---- the faster roads give what the plain ones give ----
