@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/terminal.h"
@@ -93,20 +94,35 @@ void printUnconverted(const char* format, va_list args) {
   std::fflush(stdout);
 }
 
-// Writes the message where standard output leads: the console gets it in
-// UTF-16; a file or a pipe gets the UTF-8 bytes, which a console write would
-// lose.
-void writeMessage(const char* message, const char16_t* wide) {
-  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+// Writes the message to the console in UTF-16.
+void writeToConsole(const char16_t* wide) {
+  DWORD written = 0;
+  size_t units = 0;
+  while (wide[units] != 0) ++units;
+  WriteConsoleW(GetStdHandle(STD_OUTPUT_HANDLE), wide, static_cast<DWORD>(units), &written, nullptr);
+}
+
+// True when standard output is the console, which takes UTF-16.
+bool stdoutIsConsole() {
   DWORD mode = 0;
-  if (GetConsoleMode(out, &mode)) {
-    DWORD written = 0;
-    size_t units = 0;
-    while (wide[units] != 0) ++units;
-    WriteConsoleW(out, wide, static_cast<DWORD>(units), &written, nullptr);
-    return;
+  return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+}
+
+// A file or a pipe gets the whole message as UTF-8 bytes: the programs that
+// read it must never find a line cut short, as the console's cut would.
+void writeWholeMessage(const char* utf8Format, va_list args) {
+  va_list again;
+  va_copy(again, args);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+  int length = std::vsnprintf(nullptr, 0, utf8Format, args);
+  if (length > 0) {
+    std::vector<char> message(static_cast<size_t>(length) + 1);
+    std::vsnprintf(message.data(), message.size(), utf8Format, again);
+    std::fwrite(message.data(), 1, static_cast<size_t>(length), stdout);
   }
-  std::fwrite(message, 1, std::strlen(message), stdout);
+#pragma GCC diagnostic pop
+  va_end(again);
   std::fflush(stdout);  // keeps the order with standard error, as a console write would
 }
 
@@ -172,7 +188,8 @@ int pathToUtf8(char* out, const char16_t* in, int bytes) {
 }
 
 // printf for messages that hold UTF-8 texts; the format is a text of the ANSI
-// code page. A message is cut to DD_MAXPATH - 1 bytes.
+// code page. A message to the console is cut to DD_MAXPATH - 1 bytes; a file
+// or a pipe gets all of it.
 void consolePrintf(const char* format, ...) {
   char16_t wideFormat[DD_MAXPATH];
   char utf8Format[DD_MAXPATH];
@@ -192,6 +209,11 @@ void consolePrintf(const char* format, ...) {
     va_end(args);
     return;
   }
+  if (!stdoutIsConsole()) {
+    writeWholeMessage(utf8Format, args);
+    va_end(args);
+    return;
+  }
   va_list again;
   va_copy(again, args);
 #pragma GCC diagnostic push
@@ -208,5 +230,5 @@ void consolePrintf(const char* format, ...) {
     return;
   }
   va_end(again);
-  writeMessage(message, wideMessage);
+  writeToConsole(wideMessage);
 }

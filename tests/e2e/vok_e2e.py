@@ -1028,6 +1028,14 @@ class TerminalOutput(VokTestCase):
         r = self.w.run_on_terminal("gone*")
         self.assertTrue(r.out.endswith(("Vok: Cannot change to %s/gone?[2J\n" % self.w.tree).encode()), r)
 
+    def test_a_pipe_gets_every_line_whole(self):
+        # the console's cut at 1027 bytes took the line end of a 1027-byte
+        # path, which then ran into the next entry
+        longest = "/" + "a" * 1026
+        self.w.write_lines("treedata.vok", [longest, "/bb"])
+        r = self.w.run("-od", "*")
+        self.assertEqual(r.out, longest + "\n/bb\n")
+
     def test_a_pipe_gets_the_bytes(self):
         (c1,) = self.w.mkdirs(self.C1_NAME)
         self.w.write_lines("treedata.vok", [c1])

@@ -335,12 +335,13 @@ TEST(ConsolePrintf, NonUtf8BytesOfAnArgumentPassUnchanged) {
   EXPECT_EQ(capturePrinted([] { consolePrintf("%s|\n", "a\xFF\xC3"); }).out, "a\xFF\xC3|\n");
 }
 
-// A message is cut to 1027 bytes before it is written, on a console as in a file.
-TEST(ConsolePrintf, LongMessageIsCutTo1027Bytes) {
+// A message to the console is cut to 1027 bytes; a file or a pipe, which
+// programs read, gets all of it with its line end (the cut lost it there).
+TEST(ConsolePrintf, LongMessageIsCutTo1027BytesOnTheConsoleOnly) {
   const std::string longPath(2000, 'x');
   const std::string cut = "-> " + std::string(DD_MAXPATH - 1 - 3, 'x');
   auto print = [&] { consolePrintf("-> %s\n", longPath.c_str()); };
-  EXPECT_EQ(capturePrinted(print).out, cut);
+  EXPECT_EQ(capturePrinted(print).out, "-> " + longPath + "\n");
   std::optional<Printed> console = printedToTerminal(print);
   if (!console) GTEST_SKIP() << "no pseudo-terminal";
   EXPECT_EQ(console->out, cut);
