@@ -25,6 +25,8 @@
 #include "platform/platform.h"
 #include "platform/terminal.h"
 #include "ui/chooser.h"
+#include "ui/treebrowser.h"
+#include "ui/treemodel.h"
 
 namespace {
 
@@ -71,14 +73,24 @@ int cannotChangeEnd(VokRun& run, const char* target, const char* landing) {
   return 0;
 }
 
-// The tree browser's road over list: a new text with the chosen path, or NULL
-// after a dump or when the user left without choosing. The browser is not
-// part of this build, so the road says so and the run takes the plain end.
+// The tree built for browsing lives until the process ends.
+dirnode browsedTree = nullptr;
+
+// The tree browser's road over list: a new text with the chosen path, or
+// NULL after a dump or when the user left without choosing. Building the
+// tree cuts the list's texts apart, so the list serves only for its release
+// afterwards.
 text browseTreeOf(VokRun& run, nameset list) {
-  (void)run;
-  (void)list;
-  std::fprintf(stderr, "%s", _("Vok: error: the tree browser is not available in this build.\n"));
-  return nullptr;
+  browsedTree = newTreeRoot();
+  buildTree(list, browsedTree);
+  layoutTree(browsedTree);
+  if ((run.graphicsFlags & kGraphicsDump) != 0) {
+    dumpTree(browsedTree);
+    return nullptr;
+  }
+  const char* chosen =
+      browseTree(browsedTree, &run.homeFlag, run.ignoreCase, run.graphicsFlags, run.ignoreDiacritics);
+  return chosen != nullptr ? textNew(chosen) : nullptr;
 }
 
 // A run without a pattern goes home, unless it browses.
