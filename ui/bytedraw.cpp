@@ -86,7 +86,8 @@ void ByteWriter::flushHeld() {
 
 // One character in its column; a control or unprintable one as '?'.
 void ByteWriter::draw(wchar_t wc) {
-  if (isTerminalControl(static_cast<unsigned long>(wc)) || std::iswprint(static_cast<wint_t>(wc)) == 0) wc = L'?';
+  if (isTerminalControl(static_cast<unsigned long>(wc)) || std::iswprint(static_cast<wint_t>(wc)) == 0)
+    wc = L'?';
   waddnwstr(window_, &wc, 1);
   drawn_ = true;
 }

@@ -1,6 +1,8 @@
 // The tree browser's screen: the tree lines with their line characters and
 // the highlighted cursor, the status rows (a rule, the current path, the
 // search text or the key hint), the help pages and the colours of -K.
+#include "ui/treescreen.h"  // last: curses defines macros with common names
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -9,7 +11,6 @@
 #include "platform/platform.h"
 #include "ui/bytedraw.h"
 #include "ui/treemodel.h"
-#include "ui/treescreen.h"  // last: curses defines macros with common names
 
 namespace {
 
@@ -108,10 +109,10 @@ void drawLineBytes(WINDOW* window, const char* t, size_t length, int offset, int
 // One character of a converted line: its units, columns and what is drawn.
 struct LineGlyph {
   wchar_t wc;
-  int units;   // 2 for a surrogate pair
-  int bytes;   // its UTF-8 bytes in the line
-  int width;   // columns
-  int code;    // a line code, else 0
+  int units;  // 2 for a surrogate pair
+  int bytes;  // its UTF-8 bytes in the line
+  int width;  // columns
+  int code;   // a line code, else 0
 };
 
 // The character at units[i], which stands at byte position of the line.
@@ -285,7 +286,8 @@ void updateTreeScreen(TreeBrowser& b, int change, int recentre) {
   v.cursorRow = followCursorRow(v.cursorRow, change, v.rows);
   const int top = std::max(0, v.cursor->y - v.cursorRow);
   v.offset = followOffset(v.offset, v.cursor);
-  for (int i = 0; i < v.rows; ++i) drawTreeLine(b.scroll, v.cursor, top + i, i, v.cursor, v.offset, v.drawFlags);
+  for (int i = 0; i < v.rows; ++i)
+    drawTreeLine(b.scroll, v.cursor, top + i, i, v.cursor, v.offset, v.drawFlags);
   drawStatus(b);
   pnoutrefresh(b.scroll, 0, 0, 0, 0, v.rows - 1, COLS - 1);
   pnoutrefresh(b.status, 0, 0, v.rows, 0, v.rows + kStatusRows - 1, COLS - 1);

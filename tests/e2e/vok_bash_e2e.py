@@ -19,6 +19,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import vok_e2e  # noqa: E402
 from vok_e2e import Result, VokTestCase, World, take_program  # noqa: E402  (shared with the other edition)
 
 VOK = None  # set from --vok
@@ -486,6 +487,19 @@ class DriveOption(BashTestCase):
         self.assertEqual(self.script(), b"cd %s\n" % b(self.alpha))
         self.assertEqual(self.w.read("stack.vok"), b"1 0\n%s\n%s\n" % (b(self.alpha), b(self.beta)))
         self.assertEqual(sorted(os.listdir(self.w.root)), ["home", "tree", "vokhome"])
+
+
+class TreeRoads(BashTestCase, vok_e2e.TreeRoads):
+    """The tree dump and the browser's plain end, in bytes."""
+
+    script_name = "vok.go"
+    null_script = NULL_SCRIPT
+
+    def enc(self, s):
+        return os.fsencode(s)
+
+    def program(self):
+        return VOK
 
 
 def main():

@@ -116,12 +116,12 @@ class World:
         return Result(p.returncode, p.stdout.decode("utf-8", "surrogateescape"),
                       p.stderr.decode("utf-8", "surrogateescape"))
 
-    def run_on_terminal(self, *args, cwd=None, timeout=60):
+    def run_on_terminal(self, *args, cwd=None, timeout=60, program=None):
         """Runs with standard output on a pseudo-terminal; its text as the
         terminal received it (line ends as LF)."""
         master, slave = pty.openpty()
         env = self.env({"TERM": "dumb"})
-        p = subprocess.Popen([VOK] + list(args), stdin=subprocess.DEVNULL, stdout=slave,
+        p = subprocess.Popen([program or VOK] + list(args), stdin=subprocess.DEVNULL, stdout=slave,
                              stderr=subprocess.PIPE, env=env, cwd=cwd or self.root)
         os.close(slave)
         chunks = []
@@ -684,17 +684,67 @@ class OptionWalk(VokTestCase):
                 # nothing is made where the run started
                 self.assertEqual(os.listdir(work), [])
 
-    def test_tree_browser_roads_end_plainly_until_it_is_built(self):
-        for args in (["-g", "proj"], ["-gd", "proj"], ["-g"], ["-gd"]):
-            with self.subTest(args=args):
-                r = self.w.run(*args)
-                self.assertEqual((r.rc, r.out), (0, ""), r)
-                self.assertIn("tree browser", r.err)
-                self.assertEqual(self.w.read("vokgo.bat"), NULL_SCRIPT)
-
     def test_one_match_with_the_tree_dump_is_gone_to(self):
         r = self.w.run("-gd", "unique1")
         self.assertGoneTo(r, self.unique)
+
+
+class TreeRoads(VokTestCase):
+    """-g and -gd: the tree of the whole database or of a pattern's matches,
+    dumped (compared byte for byte) or browsed, which needs a terminal."""
+
+    script_name = "vokgo.bat"
+    null_script = NULL_SCRIPT
+
+    def enc(self, s):
+        """The edition's form of an expected text (this one's is str)."""
+        return s
+
+    def program(self):
+        return VOK
+
+    def setUp(self):
+        super().setUp()
+        self.cafe, = self.w.mkdirs("caf\u00e9")
+        self.control = os.path.join(self.w.tree, "e\x1b[2Jx")  # stored only
+        self.w.write_lines("extra.vok", [self.cafe, self.control])
+        # the tree's root line: every component of the tree's path
+        parts = [p for p in self.w.tree.split("/") if p]
+        self.head = " / --- " + " --- ".join(parts) + " "
+        self.pad = " " * (len(self.head) + 1)  # the branches stand below the tee
+
+    def assertDump(self, r, lines):
+        self.assertEqual((r.rc, r.out, r.err), (0, self.enc("".join(lines)), self.enc("")), r)
+        self.assertEqual(self.w.read(self.script_name), self.null_script)
+
+    def test_dump_of_the_whole_database(self):
+        """The default and the extra tree file, sorted, one line per leaf;
+        to a pipe a name keeps its bytes."""
+        r = self.w.run("-gd")
+        self.assertDump(r, [self.head + "-+- alpha --- proj \n",
+                            self.pad + "|- beta --- proj \n",
+                            self.pad + "|- caf\u00e9 \n",
+                            self.pad + "|- e\x1b[2Jx \n",
+                            self.pad + "`- gamma --- unique1 \n"])
+
+    def test_dump_of_a_patterns_matches(self):
+        r = self.w.run("-gd", "proj")
+        self.assertDump(r, [self.head + "-+- alpha --- proj \n", self.pad + "`- beta --- proj \n"])
+
+    def test_dump_on_a_terminal_shows_control_characters(self):
+        r = self.w.run_on_terminal("-gd", "-f", self.w.path("vokhome", "extra.vok"), program=self.program())
+        self.assertEqual(r.rc, 0, r)
+        want = self.head + "-+- caf\u00e9 \n" + self.pad + "`- e?[2Jx \n"
+        self.assertEqual(r.out, want.encode("utf-8"), r)
+
+    def test_browsing_without_a_terminal_ends_plainly(self):
+        for args in (["-g", "proj"], ["-g"], ["-gc", "-K", "-T"]):
+            with self.subTest(args=args):
+                r = self.w.run(*args)
+                self.assertEqual((r.rc, r.out), (0, self.enc("")), r)
+                self.assertEqual(r.err, self.enc("Vok: error: the full screen needs a terminal on standard input "
+                                                 "and output.\n"), r)
+                self.assertEqual(self.w.read(self.script_name), self.null_script)
 
 
 class EnvironmentLimits(VokTestCase):
