@@ -428,8 +428,8 @@ int chooseWithCurses(nameset list, VokStack stack, int perfect, int useNumbers) 
   }
   screen.end();  // the pads go with the screen
   if (state.digitCount > 0) chosen = typedChoice(state);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  std::fputc('\n', screen.output());
+  std::fflush(screen.output());
   if (list != nullptr) return chosen;
   if (chosen < 1 || chosen > state.count) return kChooseNone;
   const int slot = (chosen - 1 + state.start) % state.count;

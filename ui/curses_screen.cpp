@@ -35,9 +35,20 @@ void putBytesVisibly(WINDOW* window, const char* t) {
 
 namespace vok {
 
-// Starts curses when standard input and output are a terminal that curses knows.
+// Starts curses when the keys come from a terminal that curses knows. The
+// screen is drawn on standard output when that is the terminal, else (the
+// output redirected, as in "vok proj > out") on the process's terminal, as a
+// console program draws on its console whatever its standard output is.
 CursesScreen::CursesScreen() {
-  if (isatty(STDIN_FILENO) != 1 || isatty(STDOUT_FILENO) != 1) {
+  if (isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) != 1) {
+    terminal_ = std::fopen("/dev/tty", "w");
+    if (terminal_ != nullptr && isatty(fileno(terminal_)) != 1) {
+      std::fclose(terminal_);
+      terminal_ = nullptr;
+    }
+  }
+  FILE* out = terminal_ != nullptr ? terminal_ : stdout;
+  if (isatty(STDIN_FILENO) != 1 || isatty(fileno(out)) != 1) {
     std::fprintf(stderr, "%s",
                  _("Vok: error: the full screen needs a terminal on standard input and output.\n"));
     return;
@@ -51,7 +62,7 @@ CursesScreen::CursesScreen() {
   // unknown type too, but it loses memory on that way out, and a type without
   // cursor addressing (such as "dumb") would start a screen that cannot work.
   int status = 0;
-  if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) {
+  if (setupterm(nullptr, fileno(out), &status) != OK) {
     std::fprintf(stderr, _("Vok: error: unknown terminal type %s.\n"), terminalVisible(term).c_str());
     return;
   }
@@ -64,7 +75,7 @@ CursesScreen::CursesScreen() {
     return;
   }
   std::fflush(stdout);  // what was printed before stays in front of the screen
-  screen_ = newterm(nullptr, stdout, stdin);
+  screen_ = newterm(nullptr, out, stdin);
   if (screen_ == nullptr) {
     std::fprintf(stderr, _("Vok: error: unknown terminal type %s.\n"), terminalVisible(term).c_str());
     return;
@@ -76,7 +87,10 @@ CursesScreen::CursesScreen() {
 }
 
 // Ends the screen if the owner has not done so already.
-CursesScreen::~CursesScreen() { end(); }
+CursesScreen::~CursesScreen() {
+  end();
+  if (terminal_ != nullptr) std::fclose(terminal_);
+}
 
 // Gives the terminal back in the state it had before the screen started.
 void CursesScreen::end() {
@@ -85,6 +99,9 @@ void CursesScreen::end() {
   delscreen(screen_);
   screen_ = nullptr;
 }
+
+// The stream the screen is drawn on.
+FILE* CursesScreen::output() const { return terminal_ != nullptr ? terminal_ : stdout; }
 
 // C0 controls, DEL and the C1 controls.
 bool isTerminalControl(unsigned long c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }

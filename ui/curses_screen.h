@@ -2,6 +2,7 @@
 // and the rules for putting texts that may hold control characters (directory
 // names are not always the user's own) on a terminal.
 #pragma once
+#include <cstdio>
 #include <string>
 
 #ifndef NCURSES_WIDECHAR
@@ -11,7 +12,8 @@
 
 namespace vok {
 
-// One curses session on the terminal of standard input and output. The
+// One curses session on the terminal of standard input (drawn on standard
+// output, or on the process's terminal when standard output is redirected). The
 // session starts with newterm, so that a missing terminal or an unknown
 // terminal type is reported on standard error instead of ending the process,
 // and it is ended (endwin, delscreen) on every way out of the owner's scope.
@@ -26,9 +28,13 @@ class CursesScreen {
   bool started() const { return screen_ != nullptr; }
   // Ends the screen now (before a message on standard error); later calls do nothing.
   void end();
+  // Where the screen is drawn: standard output, or the terminal when
+  // standard output is redirected. The line end after the screen goes there.
+  FILE* output() const;
 
  private:
   SCREEN* screen_ = nullptr;
+  FILE* terminal_ = nullptr;  // the process's terminal, opened when standard output is not it
 };
 
 // Whether a terminal could act on the character instead of showing it:

@@ -40,8 +40,9 @@ class Step:
 
 class Case:
     def __init__(self, name, entries, steps, result, args=(), size=(80, 24), history=False, term="screen",
-                 edition="unicode"):
+                 edition="unicode", redirect=False):
         self.name = name
+        self.redirect = redirect  # standard output goes to a file, which must get no screen
         self.term = term
         self.entries = entries  # texts (written as UTF-8) or bytes (written as they stand)
         self.steps = steps
@@ -85,6 +86,13 @@ CODE_PAGE = [b"/caf\xe9/" + b"".join(b"%02d-\x82\x9b\xff/" % i for i in range(1,
              b"/Zeta", b"/alpha\x07"]
 
 CASES = [
+    # Standard output redirected ("vok proj > out"): the screen is drawn on
+    # the terminal; it gave the screen up and wrote the numbered list and its
+    # prompt into the file, waiting for a number the user could not see.
+    Case("redirected_output", paths(3), args=["-N"], redirect=True, steps=[
+        Step(None, marker="Page "),
+        Step(lit("2")),
+    ], result={"result": "2", "entry": "/work/project02"}),
     # 30 entries on 40 lines: pages of 22 aligned on the end of the list.
     # Every page key, and each of them at the end where it does nothing: the
     # key after it must land on the page it would from there.
@@ -311,8 +319,10 @@ def run_case(case, drivers, expected_dir, update, workdir):
     width, height = case.size
     status_file = os.path.join(workdir, case.name + ".status")
     # The shell records the driver's exit status once it has ended.
+    out_file = os.path.join(workdir, case.name + ".out")
+    run = '"$@" > "$OUT"' if case.redirect else '"$@"'
     command = ["env", "-i", "PATH=/usr/bin:/bin", "TERM=" + case.term, "LC_ALL=C.UTF-8", "ESCDELAY=50",
-               "STATUS=" + status_file, "sh", "-c", '"$@"; echo $? > "$STATUS"', "sh",
+               "STATUS=" + status_file, "OUT=" + out_file, "sh", "-c", run + '; echo $? > "$STATUS"', "sh",
                driver, *case.args, entries, result]
     tmux.run("start-server", ";", "set-option", "-g", "status", "off", ";",
              "set-option", "-g", "remain-on-exit", "on", ";",
@@ -350,6 +360,11 @@ def run_case(case, drivers, expected_dir, update, workdir):
         for k, v in case.result.items():
             if got.get(k) != v:
                 raise AssertionError("{}: expected {}, got {} ({})".format(k, v, got.get(k), got))
+        if case.redirect:
+            with open(out_file, "rb") as f:
+                out = f.read()
+            if b"\x1b" in out or b"Page" in out or b"abort" in out:
+                raise AssertionError("the screen went into the redirected output: {!r}".format(out[:200]))
     finally:
         tmux.run("kill-server", check=False)
 
