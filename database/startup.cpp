@@ -33,6 +33,7 @@
 #include "database/usage.h"
 #include "platform/filesys.h"
 #include "platform/platform.h"
+#include "platform/terminal.h"
 #if defined(VOK_UNICODE)
 #include "platform/win32/shim/commandline.h"
 #include "platform/win32/shim/files.h"
@@ -848,6 +849,8 @@ int vokMain(int argc, char** argv) {
   // The run lives as long as the process: the scan roots and the filter list
   // are never released, and the error end releases nothing.
   static VokRun run;
+  // Standard output tested once, and buffered when it is a file or a pipe.
+  vok::terminal::OutputSession output;
   int status = startRun(run, argc, argv);
   if (status == kRunContinues) status = requestFlow(run);
   return status;

@@ -1,14 +1,77 @@
-// Control characters shown visibly on the terminal.
+// Control characters shown visibly on the terminal, and the output session
+// of a run.
 #include "platform/terminal.h"
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "config/edition.h"
 
-int stdoutIsTerminal() { return isatty(fileno(stdout)); }
+namespace {
+
+// While a run's output session lasts: whether standard output is a terminal,
+// asked once, and the standard error stream the session replaced.
+int sessionDepth = 0;
+int sessionTerminal = 0;
+FILE* originalStderr = nullptr;
+
+// The write of the session's standard error: standard output's buffer first,
+// so that what the two say reaches a shared file or terminal in order.
+ssize_t writeAfterStdout(void*, const char* bytes, size_t n) {
+  std::fflush(stdout);
+  size_t done = 0;
+  while (done < n) {
+    const ssize_t w = write(STDERR_FILENO, bytes + done, n - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return done > 0 ? static_cast<ssize_t>(done) : -1;
+    done += static_cast<size_t>(w);
+  }
+  return static_cast<ssize_t>(n);
+}
+
+// Standard error as an unbuffered stream that writes through writeAfterStdout;
+// nullptr when the C library cannot make one.
+FILE* orderedStderr() {
+  cookie_io_functions_t io{};
+  io.write = writeAfterStdout;
+  FILE* f = fopencookie(nullptr, "w", io);
+  if (f != nullptr) setvbuf(f, nullptr, _IONBF, 0);
+  return f;
+}
+
+}  // namespace
+
+int stdoutIsTerminal() { return sessionDepth > 0 ? sessionTerminal : isatty(STDOUT_FILENO); }
+
+namespace vok::terminal {
+
+OutputSession::OutputSession() {
+  if (sessionDepth++ > 0) return;
+  sessionTerminal = isatty(STDOUT_FILENO);
+  if (sessionTerminal) return;
+  std::fflush(stderr);
+  if (FILE* ordered = orderedStderr()) {
+    originalStderr = stderr;
+    stderr = ordered;
+  }
+}
+
+OutputSession::~OutputSession() {
+  if (--sessionDepth > 0) return;
+  std::fflush(stdout);
+  if (originalStderr != nullptr) {
+    std::fclose(stderr);
+    stderr = originalStderr;
+    originalStderr = nullptr;
+  }
+}
+
+bool stdoutBuffered() { return sessionDepth > 0 && sessionTerminal == 0; }
+
+}  // namespace vok::terminal
 
 namespace {
 

@@ -91,7 +91,7 @@ int encodeUtf8(char32_t cp, char* out) {
 void printUnconverted(const char* format, va_list args) {
   std::printf("A:");
   std::vprintf(format, args);
-  std::fflush(stdout);
+  if (!vok::terminal::stdoutBuffered()) std::fflush(stdout);
 }
 
 // Writes the message to the console in UTF-16.
@@ -104,6 +104,7 @@ void writeToConsole(const char16_t* wide) {
 
 // True when standard output is the console, which takes UTF-16.
 bool stdoutIsConsole() {
+  if (vok::terminal::stdoutBuffered()) return false;  // a file or a pipe, as the run found once
   DWORD mode = 0;
   return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
 }
@@ -115,15 +116,20 @@ void writeWholeMessage(const char* utf8Format, va_list args) {
   va_copy(again, args);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-  int length = std::vsnprintf(nullptr, 0, utf8Format, args);
-  if (length > 0) {
+  char line[DD_MAXPATH];  // most messages fit; a longer one is formatted again, whole
+  int length = std::vsnprintf(line, sizeof line, utf8Format, args);
+  if (length > 0 && static_cast<size_t>(length) < sizeof line) {
+    std::fwrite(line, 1, static_cast<size_t>(length), stdout);
+  } else if (length > 0) {
     std::vector<char> message(static_cast<size_t>(length) + 1);
     std::vsnprintf(message.data(), message.size(), utf8Format, again);
     std::fwrite(message.data(), 1, static_cast<size_t>(length), stdout);
   }
 #pragma GCC diagnostic pop
   va_end(again);
-  std::fflush(stdout);  // keeps the order with standard error, as a console write would
+  // Keeps the order with standard error, as a console write would; a run's
+  // output session keeps it without a write per message.
+  if (!vok::terminal::stdoutBuffered()) std::fflush(stdout);
 }
 
 }  // namespace

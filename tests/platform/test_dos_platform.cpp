@@ -22,6 +22,7 @@
 #include "fixpath_cases.h"
 #include "platform/dos32/shim/int86.h"
 #include "platform/platform.h"
+#include "platform/terminal.h"
 
 namespace {
 
@@ -108,6 +109,33 @@ std::optional<std::string> printedOnATerminal(const std::function<void()>& fn) {
   close(slave);
   close(master);
   return got;
+}
+
+// In a run's output session, standard error on the same file as standard
+// output comes after what was printed before it, though standard output is
+// written through its buffer.
+TEST(DosConsole, OutputSessionKeepsTheOrderWithStandardError) {
+  dostest::TempDir dir;
+  const std::string path = dir / "both";
+  std::fflush(stdout);
+  std::fflush(stderr);
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  int savedOut = dup(STDOUT_FILENO), savedErr = dup(STDERR_FILENO);
+  dup2(fd, STDOUT_FILENO);
+  dup2(fd, STDERR_FILENO);
+  {
+    vok::terminal::OutputSession session;
+    consolePrintf("one %s\n", "/a");
+    std::fprintf(stderr, "two\n");
+    consolePrintf("three\n");
+  }
+  dup2(savedOut, STDOUT_FILENO);
+  dup2(savedErr, STDERR_FILENO);
+  close(savedOut);
+  close(savedErr);
+  close(fd);
+  EXPECT_EQ(dostest::readFile(path), "one /a\ntwo\nthree\n");
 }
 
 // A directory name must not drive the terminal; a file gets its bytes.

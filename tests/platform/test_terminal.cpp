@@ -1,12 +1,15 @@
 // The rule that keeps a path printed on a terminal from acting on it: which
 // bytes show as '?', and that everything else, multi-byte characters and
 // invalid UTF-8 among them, stays as it is; and that only a terminal gets
-// them shown.
+// them shown; and the output session of a run.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 
+#include "platform/platform.h"
 #include "platform/terminal.h"
 #include "printed.h"
 
@@ -66,6 +69,32 @@ TEST(TerminalSafe, ShowsControlsOnlyToATerminal) {
   EXPECT_EQ(onFile, path);
   if (!platformtest::printedToTerminal([&] { safeCopy(onTerminal); })) GTEST_SKIP() << "no pseudo-terminal";
   EXPECT_EQ(onTerminal, "a?[2J?");
+}
+
+// A run's output session on a file that also takes standard error: messages
+// collect in standard output's buffer (nothing is written per message), and
+// every write on standard error comes after what was printed before it.
+TEST(OutputSession, BuffersStandardOutputAndKeepsItsOrderWithStandardError) {
+  FILE* const before = stderr;
+  off_t writtenAfterOne = -1;
+  const std::string both = platformtest::printedInterleaved([&] {
+    vok::terminal::OutputSession session;
+    EXPECT_EQ(stdoutIsTerminal(), 0);
+    EXPECT_TRUE(vok::terminal::stdoutBuffered());
+    consolePrintf("one %s\n", "c:/a");
+    struct stat st {};
+    fstat(STDOUT_FILENO, &st);
+    writtenAfterOne = st.st_size;
+    std::fprintf(stderr, "two\n");
+    std::printf("three ");
+    consolePrintf("four\n");
+    std::fputs("five\n", stderr);
+    consolePrintf("six\n");
+  });
+  EXPECT_EQ(writtenAfterOne, 0) << "a message was written on its own";
+  EXPECT_EQ(both, "one c:/a\ntwo\nthree four\nfive\nsix\n");
+  EXPECT_EQ(stderr, before) << "standard error is itself again";
+  EXPECT_FALSE(vok::terminal::stdoutBuffered());
 }
 
 }  // namespace

@@ -37,7 +37,14 @@ FILE* fileOf(const StdStream& s) {
   return s.which == STD_OUTPUT_HANDLE ? stdout : stderr;
 }
 
-bool isConsole(const StdStream& s) { return isatty(fileno(fileOf(s))) == 1; }
+// The descriptor a standard handle stands for (the streams may be replaced
+// by ones of the program's own, which have none).
+int descriptorOf(const StdStream& s) {
+  if (s.which == STD_INPUT_HANDLE) return STDIN_FILENO;
+  return s.which == STD_OUTPUT_HANDLE ? STDOUT_FILENO : STDERR_FILENO;
+}
+
+bool isConsole(const StdStream& s) { return isatty(descriptorOf(s)) == 1; }
 
 }  // namespace
 
