@@ -136,8 +136,8 @@ const char* browseTree(dirnode root, int* homeFlag, int ignoreCase, int graphics
       updateTreeScreen(b, 0, 1);
       outcome = keyLoop(b);
       screen.end();  // the pads go with the screen
-      std::fputc('\n', stdout);
-      std::fflush(stdout);
+      std::fputc('\n', screen.output());  // the terminal, also when standard output is redirected
+      std::fflush(screen.output());
     }
   }
   b.scroll = b.status = nullptr;
