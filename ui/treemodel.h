@@ -47,8 +47,9 @@ dirnode findNode(text path, dirnode node);
 // display root. A buffer of the module, rewritten by the next call.
 text nodePath(dirnode node);
 // The rendered tree line that ends in node (the last node of line `line`),
-// with highlight framed by the mark codes; a buffer of the module, kept
-// until the next call but one. NULL for a NULL node.
+// with highlight framed by the mark codes; a buffer of the module, rewritten
+// by the next call. NULL for a NULL node. A line that would pass
+// kTreeLineSize bytes is the translated "line too long" message.
 text getTreeLine(dirnode node, int line, int* lineRef, dirnode highlight, int fold);
 // Writes every tree line below node to standard output in ASCII.
 void dumpTree(dirnode node);

@@ -52,9 +52,12 @@ void foldAll(dirnode node, int value, int* last);
 void foldSubdirs(dirnode node, int* last);
 void foldLevel(dirnode node, int* last);
 
-// The whole path of node: the zoom prefix followed by its node path, fixed up
-// with vok_fixpath, written to out. 0, or -1 (out emptied) when it does not
-// fit size bytes: a path is refused, never cut into another directory's.
+// The whole path of node: the zoom records joined with "/" followed by its
+// node path, fixed up with vok_fixpath, written to out. 0, or -1 (out
+// emptied) when it does not fit size bytes: a path is refused, never cut into
+// another directory's. (zoomPrefix leaves out a record it cannot hold; this
+// never does.) The path of a node below a drive begins "/c:": a caller that
+// drops that '/' afterwards can give one byte more than it keeps.
 int treeFullPath(dirnode zoomStack, dirnode node, char* out, unsigned size);
 
 // Units of the browser's search text: the direction and at most 255 more.
