@@ -89,9 +89,23 @@ int numberOf(const char* s) {
 #if defined(VOK_UNICODE)
 constexpr const char* kDefaultLocaleDir = "c:/usr/local/share/locale";
 
+// The user's locale, in the categories the program uses: LC_CTYPE (the code
+// pages, letter case, the console's conversions), LC_COLLATE (the chooser's
+// sort) and LC_MESSAGES (the catalogue). The others would only cost their
+// files at every start. As setlocale(LC_ALL, "") does, all or none: when one
+// of them cannot be had, the three stay "C".
+void setUserLocale() {
+  const int categories[] = {LC_CTYPE, LC_COLLATE, LC_MESSAGES};
+  for (int category : categories) {
+    if (std::setlocale(category, "") != nullptr) continue;
+    for (int reset : categories) std::setlocale(reset, "C");
+    return;
+  }
+}
+
 // The locale, the locale directory and the text domain.
 void setUpCatalogue(VokRun& run) {
-  std::setlocale(LC_ALL, "");
+  setUserLocale();
   const char* value = std::getenv("VOKLOCALEDIR");
   bool tooLong = value != nullptr && !copyPath(run.localeDir, value);
   if (value != nullptr && !tooLong) {
