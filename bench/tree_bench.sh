@@ -1,10 +1,10 @@
 #!/bin/sh
-# Tree dump benchmark: the tree file of N corpus paths read, built, laid out
-# and dumped (what -gd does, through bench/tree_bench_driver in the Windows
-# and the bash edition's builds) against `tree --fromfile FILE`, output piped
-# in both, several runs of each taken in turn in one session. Prints the
-# median wall times, their ratios and the peak memory of each, then the cost
-# of the cursor steps, zoom and fold on the same tree.
+# Tree dump benchmark: `vok-win32 -GN -gd` and `vok-dos32-bash -GN -gd` over
+# a database of N corpus paths (the tree file in a fresh VOKHOME) against
+# `tree --fromfile` on the same file, output piped in all three, several runs
+# of each taken in turn in one session. Prints the median wall times, their
+# ratios and the peak memory of each, then (bench/tree_bench_driver) the time
+# of each stage and the cost of the cursor steps, zoom and fold on that tree.
 #
 #   bench/tree_bench.sh [--build DIR] [--lines N] [--runs R]
 set -eu
@@ -26,11 +26,12 @@ done
 command -v tree >/dev/null || { echo "tree is not installed (tools/install-deps.sh)" >&2; exit 2; }
 
 cmake -S "$source_dir" -B "$build" -DVOK_BENCH=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target tree_bench_driver tree_bench_driver_dos32bash -j6 >/dev/null
+cmake --build "$build" --target tree_bench_driver vok-win32 vok-dos32-bash -j6 >/dev/null
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vok-tree-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT INT TERM
 file="$work/treedata.vok"
+run_vok() { echo "HOME='$work' VOKHOME='$work' '$build/editions/$1/vok-$1' -GN -gd"; }
 python3 "$source_dir/../shared/bench/make-corpus.py" treefile "$file" --lines "$lines"
 
 # One timed run: wall seconds and peak kilobytes, output piped.
@@ -44,8 +45,8 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 : >"$work/win32" ; : >"$work/dos" ; : >"$work/tree"
 i=0
 while [ $i -lt "$runs" ]; do
-  run_once "'$build/bench/tree_bench_driver' '$file' 2>/dev/null" >>"$work/win32"
-  run_once "'$build/bench/tree_bench_driver_dos32bash' '$file' 2>/dev/null" >>"$work/dos"
+  run_once "$(run_vok win32)" >>"$work/win32"
+  run_once "$(run_vok dos32-bash)" >>"$work/dos"
   run_once "tree --fromfile '$file'" >>"$work/tree"
   i=$((i + 1))
 done
@@ -54,10 +55,10 @@ for f in win32 dos tree; do
   eval "${f}_mem=$(cut -d' ' -f2 "$work/$f" | median)"
 done
 echo "lines $lines, $runs runs each, medians"
-echo "win32 dump   ${win32_time} s  ${win32_mem} KB"
-echo "dos32 dump   ${dos_time} s  ${dos_mem} KB"
-echo "tree         ${tree_time} s  ${tree_mem} KB"
+echo "vok-win32 -gd        ${win32_time} s  ${win32_mem} KB"
+echo "vok-dos32-bash -gd   ${dos_time} s  ${dos_mem} KB"
+echo "tree --fromfile      ${tree_time} s  ${tree_mem} KB"
 awk -v a="$win32_time" -v b="$dos_time" -v t="$tree_time" \
-  'BEGIN { printf "ratio win32/tree %.2f, dos32/tree %.2f\n", a / t, b / t }'
+  'BEGIN { printf "ratio vok-win32/tree %.2f, vok-dos32-bash/tree %.2f\n", a / t, b / t }'
 echo "stages and steps (win32):"
 "$build/bench/tree_bench_driver" "$file" --steps 2>&1 >/dev/null
