@@ -13,6 +13,7 @@
 #include "config/i18n.h"
 #include "platform/platform.h"
 #include "platform/terminal.h"
+#include "ui/bytedraw.h"
 #include "ui/chooser_stack.h"
 #include "ui/curses_screen.h"  // last: curses defines macros with common names
 
@@ -64,13 +65,20 @@ struct ChooserState {
 // ---- drawing one entry ----
 
 // Draws bytes of t from byte offset while they stay left of the last column,
-// each in one column (visibleByte); the bytes drawn.
+// each counted as one column; the bytes of one character of the terminal's
+// character set show as that character, the others as '?'. The bytes drawn.
 int drawEntryBytes(WINDOW* window, const char* t, int startColumn, int offset) {
   const size_t length = std::strlen(t);
   if (static_cast<size_t>(offset) >= length || startColumn >= COLS - 1) return 0;
+  vok::ByteWriter out(window, offset > 0);
   int drawn = 0;
-  for (size_t p = static_cast<size_t>(offset); t[p] != '\0' && startColumn + drawn < COLS - 1; ++p, ++drawn)
-    waddch(window, visibleByte(static_cast<unsigned char>(t[p])));
+  size_t p = static_cast<size_t>(offset);
+  for (; t[p] != '\0' && startColumn + drawn < COLS - 1; ++p, ++drawn)
+    out.put(static_cast<unsigned char>(t[p]));
+  if (t[p] != '\0')
+    out.drop();
+  else
+    out.finish();
   return drawn;
 }
 
@@ -378,6 +386,7 @@ int chooseWithCurses(nameset list, VokStack stack, int perfect, int useNumbers) 
     state.start = stackStart(stack);
   }
 
+  vok::TerminalCharset charset;  // before the screen: curses learns the character set
   vok::CursesScreen screen;
   if (!screen.started()) return kChooseNoCurses;
   keypad(stdscr, TRUE);

@@ -244,6 +244,13 @@ CASES = [
         Step(key("C-e"), "bytes_end.txt"),
         Step(lit("b")),
     ], result={"result": "2", "entry": "/alpha\x07"}),
+    # Under a UTF-8 locale the bytes of a UTF-8 name show as its letters (they
+    # showed as one '?' each); a byte that ends no character is still '?'.
+    Case("bytes_utf8", [b"/caf\xc3\xa9/cr\xc3\xa8me", b"/\xe4\xb8\xad/x", b"/bad\xc3"], edition="bytes",
+         size=(60, 10), steps=[
+        Step(None, "bytes_utf8.txt"),
+        Step(lit("a")),
+    ], result={"result": "1", "entry": "/bad\udcc3"}),
     Case("bytes_help", paths(5), edition="bytes", steps=[
         Step(None, marker="Page 1/1"),
         Step(lit("?"), "help.txt"),

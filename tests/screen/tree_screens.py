@@ -50,7 +50,7 @@ class Case:
     with the directory the script must enter, or "nothing"."""
 
     def __init__(self, name, dirs, steps, end, cwd=None, args=("-g",), size=(80, 24), edition="unicode",
-                 escapes=False, stored=None):
+                 escapes=False, stored=None, drive=""):
         self.name = name
         self.dirs = dirs
         self.steps = steps
@@ -61,6 +61,7 @@ class Case:
         self.edition = edition
         self.escapes = escapes  # capture with the colour and attribute escapes
         self.stored = stored  # extra stored paths that need not exist
+        self.drive = drive  # put in front of every stored path
 
 
 def siblings(n):
@@ -148,13 +149,22 @@ CASES = [
         Step(lit("Z"), "zoom_out.txt"),
         Step(lit("q")),
     ]),
-    # Enter with a zoom active: the full path from the tree's root.
+    # Enter with a zoom active: the full path from the tree's root. The home
+    # flag is set (VOKHOME), and the stored paths have no drive: the tree's
+    # leading '/' stays (dropping it made a relative path that was not entered).
     Case("zoom_enter", FOLD_TREE, cwd="q", end=("chosen", "p/b/z"), steps=[
         Step(None, marker="@/q\n"),
         Step(lit("k"), marker="@/p\n"),
         Step(key("Tab"), marker="@/p\n"),
         Step(lit("ljl"), "zoom_enter.txt"),
         Step(key("Enter")),
+    ]),
+    # Stored paths with a drive and the home flag set: the tree's '/' before
+    # the drive is dropped, "/c:/tmp/..." is gone to as "c:/tmp/...".
+    Case("drive_enter", FOLD_TREE, drive="c:", end=("chosen", "p/a/x"), steps=[
+        Step(None, marker="/ = search forward"),
+        Step(lit("e"), marker="/c:/tmp/vt@@@@@@@@/p/a/x\n"),
+        Step(key("Enter"), marker="-> c:/tmp/vt@@@@@@@@/p/a/x\n"),
     ]),
     # A path wider than the screen: the view scrolls right with the cursor
     # and back once a node's end fits again.
@@ -245,7 +255,7 @@ class World:
         for d in case.dirs:
             p = self.path(d)
             os.makedirs(p, exist_ok=True)
-            stored.append(p)
+            stored.append(case.drive + p)
         with open(os.path.join(self.vokhome, "treedata.vok"), "wb") as f:
             for p in stored + list(case.stored or ()):
                 f.write(os.fsencode(p) + b"\n")
