@@ -33,7 +33,8 @@ using DirectoryCall = BOOL (*)(LPCWSTR);
 BOOL createDirectory(LPCWSTR path) { return CreateDirectoryW(path, nullptr); }
 
 // Runs one reported directory operation: 0 on success, else 1 after the
-// head (a catalogue format taking the path) and the system's text unless quiet.
+// head (a catalogue format taking the path, looked up only when it is
+// printed: a scan enters every directory) and the system's text unless quiet.
 int reportedCall(const char* path, int quiet, char16_t* wide, DirectoryCall call, const char* head) {
   DWORD code = ERROR_INVALID_PARAMETER;
   if (path != nullptr) {
@@ -46,7 +47,7 @@ int reportedCall(const char* path, int quiet, char16_t* wide, DirectoryCall call
     }
   }
   if (quiet != 0) return 1;
-  consolePrintf(head, path != nullptr ? path : "");
+  consolePrintf(_(head), path != nullptr ? path : "");
   printSystemError(code);
   return 1;
 }
@@ -164,19 +165,19 @@ char* currentDirReported(char* buf, int size) {
 // Enters path: 0, else 1 (reported unless quiet).
 int changeDirReported(const char* path, int quiet) {
   return reportedCall(path, quiet, changeWide, SetCurrentDirectoryW,
-                      _("Vok: error: Unable to change to directory %s: "));
+                      N_("Vok: error: Unable to change to directory %s: "));
 }
 
 // Makes the directory path: 0, else 1 (reported unless quiet).
 int makeDirReported(const char* path, int quiet) {
   return reportedCall(path, quiet, makeWide, createDirectory,
-                      _("Vok: error: Unable to create directory %s: "));
+                      N_("Vok: error: Unable to create directory %s: "));
 }
 
 // Removes the empty directory path: 0, else 1 (reported unless quiet).
 int removeDirReported(const char* path, int quiet) {
   return reportedCall(path, quiet, removeWide, RemoveDirectoryW,
-                      _("Vok: error: Unable to remove directory %s: "));
+                      N_("Vok: error: Unable to remove directory %s: "));
 }
 
 // 0 when path is an existing directory, links followed; else -1.
