@@ -20,8 +20,10 @@
 # that follow it: zsh's `noglob`, and in bash `set -f` before the words are
 # expanded, which the function undoes at once (unless it was on already).
 # Aliases act only where the shell expands them (interactive shells); a
-# script that calls the function quotes its wildcards. In bash, a `vok` run
-# in a pipeline or a subshell restores the option only there.
+# script that calls the function quotes its wildcards. In bash, the alias
+# starts a list of commands of its own: `a && vok x` runs vok whatever a did
+# (write `a && { vok x; }`), and a `vok` in a pipeline restores the option
+# only in its own subshell, so the shell's next `vok` restores it there.
 
 # The alias, when this file is sourced again, would turn the definition below
 # into nonsense.
@@ -65,5 +67,6 @@ vok() {
 if [ -n "${ZSH_VERSION-}" ]; then
   alias vok='noglob vok'
 else
-  alias vok='vok_options_before=$-; set -f; vok'
+  # the options are recorded unless a vok in a pipeline left them recorded
+  alias vok='vok_options_before=${vok_options_before-$-}; set -f; vok'
 fi

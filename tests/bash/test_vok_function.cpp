@@ -161,6 +161,9 @@ TEST_F(VokFunction, WildcardsReachTheProgramUnexpanded) {
   } cases[] = {
       {"expansion on", "", "Dx Dy"},
       {"expansion off already", "set -o noglob", "D*"},
+      // bash restores the option only in the pipeline's subshell; the next
+      // vok brings it back in the shell
+      {"after a vok in a pipeline", "vok x | cat", "Dx Dy"},
   };
   for (const Shell& shell : shells()) {
     if (!installed(shell)) continue;

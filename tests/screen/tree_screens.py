@@ -403,6 +403,7 @@ def bash_moves(program, source_dir, workdir):
     case = Case("bash", FOLD_TREE, [], ("chosen", "p/b/z"))
     w = World(workdir, case)
     tmux = Tmux(os.path.join(workdir, "tmux-bash"), "bash")
+    shell_pid = None
     try:
         with open(os.path.join(w.home, ".bashrc"), "w") as f:
             f.write("PS1='%s'\n" % PROMPT)
@@ -411,6 +412,7 @@ def bash_moves(program, source_dir, workdir):
         rcfile = os.path.join(os.path.abspath(source_dir), "shell", "vokrc.bash")
         tmux.run("new-session", "-d", "-s", "bash", "-x", "100", "-y", "30", "-c", w.path("q"),
                  "env", "-i", *env, "bash", "--rcfile", rcfile, "-i")
+        shell_pid = int(tmux.run("display-message", "-p", "-t", "bash", "#{pane_pid}").stdout)
         screen = lambda: w.masked(tmux.capture())
         wait_until(lambda: True if PROMPT.strip() in screen() else None, "the prompt", screen)
         tmux.run("send-keys", "-t", "bash", "-l", "vok -g")
@@ -426,7 +428,21 @@ def bash_moves(program, source_dir, workdir):
         wait_until(lambda: True if "\n" + target + "\n" in screen() else None, "pwd in " + target, screen)
     finally:
         tmux.run("kill-server", check=False)
+        if shell_pid is not None:
+            wait_for_exit(shell_pid)
         w.close()
+
+
+def wait_for_exit(pid, timeout=20.0):
+    """Waits until the process has gone: bash writes its history file into
+    the temporary home as it exits, after the tmux server has ended."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        try:
+            os.kill(pid, 0)
+        except ProcessLookupError:
+            return
+        time.sleep(0.05)
 
 
 def main():
