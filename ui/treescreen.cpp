@@ -23,30 +23,31 @@ char16_t lineUnits[DD_MAXPATH];
 char16_t pathUnits[DD_MAXPATH];
 #endif
 
-// Which bytes of a rendered tree line belong to the names of its nodes; the
-// line codes stand outside them, so a name byte from 1 to 7 is a character
-// of the name (drawn visibly) and not a line character.
-std::vector<char> nameBytes;
+// The tree line being drawn, its names' control characters made visible.
+char lineBytes[kTreeLineSize];
 
-// Marks the names of the nodes on the line that ends in last. The line ends
-// in the last node's label (a space or mark, the name, a space or mark);
-// every node before it on the line adds its label and three connector bytes.
-// A line of another shape (the message of a line too long) has no names.
-void markNames(const char* t, size_t length, dirnode last) {
-  nameBytes.assign(length, 0);
+// Shows every control byte inside the names of the nodes on the line that
+// ends in last as '?': the line codes stand outside the names, so a name
+// byte from 1 to 7 is a character of the name and not a line character. The
+// line ends in the last node's label (a space or mark, the name, a space or
+// mark); every node before it on the line adds its label and three connector
+// bytes. A line of another shape (the message of a line too long) has no
+// names and is left as it is.
+void showNameControls(char* t, size_t length, dirnode last) {
   size_t end = length;  // one past the label of the node being placed
   size_t connector = 0;
   for (dirnode n = last; n != nullptr; n = n->parent) {
     const size_t name = std::strlen(n->name);
-    if (end < connector + name + 2) return nameBytes.assign(length, 0);
+    if (end < connector + name + 2) return;
     const size_t stop = end - connector - 1;
     const size_t start = stop - name;
-    const unsigned char before = static_cast<unsigned char>(t[start - 1]);
-    const unsigned char after = static_cast<unsigned char>(t[stop]);
+    const auto before = static_cast<unsigned char>(t[start - 1]);
+    const auto after = static_cast<unsigned char>(t[stop]);
     if (std::memcmp(t + start, n->name, name) != 0 || (before != ' ' && before != kTreeMarkOn) ||
         (after != ' ' && after != kTreeMarkOff))
-      return nameBytes.assign(length, 0);
-    std::fill(nameBytes.begin() + static_cast<long>(start), nameBytes.begin() + static_cast<long>(stop), 1);
+      return;
+    for (size_t i = start; i < stop; ++i)
+      if (static_cast<unsigned char>(t[i]) < 0x20 || t[i] == 0x7F) t[i] = '?';
     end = start - 1;
     connector = 3;
     if (n->parent == nullptr || n->parent->y != n->y) break;
@@ -66,9 +67,7 @@ chtype lineCharacter(int code, int drawFlags) {
 }
 
 // True for a byte of the line that is a line code rather than text.
-bool isLineCode(unsigned char b, size_t position) {
-  return b >= kTreeHorizontal && b <= kTreeMarkOff && nameBytes[position] == 0;
-}
+bool isLineCode(unsigned char b) { return b >= kTreeHorizontal && b <= kTreeMarkOff; }
 
 // Draws a line code: a line character, or a mark that turns reverse video
 // on (before it) or off (after it). open and close are the marks' characters.
@@ -94,7 +93,7 @@ void drawLineBytes(WINDOW* window, const char* t, size_t length, int offset, int
   size_t p = static_cast<size_t>(offset);
   for (int drawn = 0; p < length && drawn < COLS - 1; ++p, ++drawn) {
     const auto b = static_cast<unsigned char>(t[p]);
-    if (isLineCode(b, p))
+    if (isLineCode(b))
       drawCode(window, b, drawFlags, open, close, [&](chtype c) { out.putOther(c); });
     else
       out.put(b);
@@ -110,21 +109,19 @@ void drawLineBytes(WINDOW* window, const char* t, size_t length, int offset, int
 struct LineGlyph {
   wchar_t wc;
   int units;  // 2 for a surrogate pair
-  int bytes;  // its UTF-8 bytes in the line
   int width;  // columns
   int code;   // a line code, else 0
 };
 
-// The character at units[i], which stands at byte position of the line.
-LineGlyph lineGlyphAt(const char16_t* units, int i, size_t position) {
+// The character at units[i].
+LineGlyph lineGlyphAt(const char16_t* units, int i) {
   const char16_t c = units[i];
-  LineGlyph g{static_cast<wchar_t>(c), 1, c < 0x80 ? 1 : c < 0x800 ? 2 : 3, vok_wcwidth(c), 0};
+  LineGlyph g{static_cast<wchar_t>(c), 1, vok_wcwidth(c), 0};
   if (c >= 0xD800 && c <= 0xDBFF && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
     g.wc = static_cast<wchar_t>(0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00));
     g.units = 2;
-    g.bytes = 4;
     g.width = vok_wcwidth(c) + vok_wcwidth(units[i + 1]);
-  } else if (isLineCode(static_cast<unsigned char>(c < 0x80 ? c : 0xFF), position)) {
+  } else if (c < 0x80 && isLineCode(static_cast<unsigned char>(c))) {
     g.code = c;
     g.width = 1;
   } else if ((c >= 0xD800 && c <= 0xDFFF) || vok::isTerminalControl(c) || g.width < 0) {
@@ -139,15 +136,13 @@ LineGlyph lineGlyphAt(const char16_t* units, int i, size_t position) {
 // last column.
 void drawLineUnits(WINDOW* window, const char16_t* units, int offset, int drawFlags) {
   int i = 0;
-  size_t position = 0;
   int skipped = 0;
   int lastWidth = 0;
   while (units[i] != 0 && skipped < offset) {
-    const LineGlyph g = lineGlyphAt(units, i, position);
+    const LineGlyph g = lineGlyphAt(units, i);
     skipped += g.width;
     lastWidth = g.width;
     i += g.units;
-    position += static_cast<size_t>(g.bytes);
   }
   int drawn = 0;
   if (skipped > offset && lastWidth == 2) {
@@ -155,13 +150,12 @@ void drawLineUnits(WINDOW* window, const char16_t* units, int offset, int drawFl
     drawn = 1;
   }
   while (units[i] != 0) {
-    const LineGlyph g = lineGlyphAt(units, i, position);
+    const LineGlyph g = lineGlyphAt(units, i);
     if (g.width != 0) break;
     i += g.units;
-    position += static_cast<size_t>(g.bytes);
   }
   while (units[i] != 0) {
-    const LineGlyph g = lineGlyphAt(units, i, position);
+    const LineGlyph g = lineGlyphAt(units, i);
     if (drawn + g.width >= COLS) break;
     if (g.code != 0)
       drawCode(window, g.code, drawFlags, '<', '>', [&](chtype c) { waddch(window, c); });
@@ -169,7 +163,6 @@ void drawLineUnits(WINDOW* window, const char16_t* units, int offset, int drawFl
       waddnwstr(window, &g.wc, 1);
     drawn += g.width;
     i += g.units;
-    position += static_cast<size_t>(g.bytes);
   }
 }
 #endif
@@ -299,11 +292,14 @@ void drawTreeLine(WINDOW* window, dirnode node, int line, int row, dirnode highl
                   int drawFlags) {
   dirnode last = lineLastNode(node, line);
   int lineRef = line;
-  const char* t = getTreeLine(last, line, &lineRef, highlight, 0);
-  if (t == nullptr) return;
+  const char* rendered = getTreeLine(last, line, &lineRef, highlight, 0);
+  if (rendered == nullptr) return;
   wmove(window, row, 0);
-  const size_t length = std::strlen(t);
-  markNames(t, length, last);
+  const size_t length = std::min(std::strlen(rendered), sizeof lineBytes - 1);
+  std::memcpy(lineBytes, rendered, length);
+  lineBytes[length] = '\0';
+  showNameControls(lineBytes, length, last);
+  const char* t = lineBytes;
 #if defined(VOK_BYTE_TEXT)
   drawLineBytes(window, t, length, offset, drawFlags, '<', '>');
 #else
