@@ -10,6 +10,10 @@ constexpr int kChooseNoCurses = -2;  // curses cannot be used; fall back to stdo
 
 void sortNamesetRange(nameset set, int left, int right);
 void sortNameset(nameset set);
+// sortNamesetRange's general road, each entry's wide form collated by the
+// locale; sortNamesetRange takes byte order instead where the locale collates
+// by code point (the same order, found faster). For tests and benchmarks.
+void sortNamesetRangeCollated(nameset set, int left, int right);
 void swapItems(text* array, int i, int j);
 unsigned maxLength(nameset list);
 unsigned maxLengthStack(VokStack stack);

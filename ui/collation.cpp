@@ -1,6 +1,7 @@
 // The collation sort of a list: the locale's order of the entries' wide
 // forms (bytes in the byte-text editions), each entry converted once.
 #include <algorithm>
+#include <clocale>
 #include <cstring>
 #include <cwchar>
 #include <string>
@@ -83,6 +84,71 @@ bool keyBefore(const SortKey& ka, const SortKey& kb, const char* a, const char* 
 }
 #endif
 
+// Whether the locale collates by code point (C, POSIX, C.UTF-8). Its wide
+// collation of two texts that convert faithfully is then the order of their
+// code points, which is the byte order of their UTF-8 forms, and its byte
+// collation (for the texts too long to convert) is byte order.
+bool collatesByCodePoint() {
+#if defined(VOK_BYTE_TEXT)
+  return true;
+#else
+  const char* name = std::setlocale(LC_COLLATE, nullptr);
+  if (name == nullptr) return false;
+  for (const char* plain : {"C", "POSIX", "C.UTF-8", "C.utf8"})
+    if (std::strcmp(name, plain) == 0) return true;
+  return false;
+#endif
+}
+
+// Whether t is well-formed UTF-8 (no overlong form, no surrogate, nothing
+// past U+10FFFF), which the conversion takes over unchanged; a byte that is
+// not is converted to U+FFFD, whose order is not the byte's.
+bool wellFormedUtf8(const char* t) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(t);
+  while (*p != 0) {
+    if (*p < 0x80) {
+      ++p;
+      continue;
+    }
+    int more = 0;
+    unsigned lowest = 0;
+    unsigned c = 0;
+    if ((*p & 0xE0) == 0xC0) {
+      more = 1, lowest = 0x80, c = *p & 0x1F;
+    } else if ((*p & 0xF0) == 0xE0) {
+      more = 2, lowest = 0x800, c = *p & 0x0F;
+    } else if ((*p & 0xF8) == 0xF0) {
+      more = 3, lowest = 0x10000, c = *p & 0x07;
+    } else {
+      return false;
+    }
+    for (int i = 1; i <= more; ++i) {
+      if ((p[i] & 0xC0) != 0x80) return false;
+      c = (c << 6) | (p[i] & 0x3F);
+    }
+    if (c < lowest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+    p += more + 1;
+  }
+  return true;
+}
+
+// Whether byte order gives the collation order of slots left..right.
+bool byteOrderCollates(text* a, int left, int right) {
+  if (!collatesByCodePoint()) return false;
+  if (vok::edition::byteText) return true;
+  for (int i = left; i <= right; ++i)
+    if (a[i] != nullptr && !wellFormedUtf8(a[i])) return false;
+  return true;
+}
+
+// Whether a sorts before b in byte order; a missing text counts as empty.
+bool bytesBefore(const char* a, const char* b) {
+  return std::strcmp(a != nullptr ? a : "", b != nullptr ? b : "") < 0;
+}
+
+// How the sort compares two slots.
+enum class Order { collation, keys, bytes };
+
 // Above this many entries the keys would take much memory: the sort then
 // compares by collatesBefore directly.
 constexpr int kMostKeyedEntries = 200000;
@@ -102,11 +168,13 @@ namespace {
 // is sorted by recursion and the larger by the loop: the parts are disjoint,
 // so the order is the same either way, and the depth stays logarithmic for
 // any input. With keys (one per slot, from slot 0), they move with the slots.
-void quicksort(text* a, std::vector<SortKey>* keys, int left, int right) {
+// Every order gives the answers of collatesBefore, so the result is the same.
+void quicksort(text* a, std::vector<SortKey>* keys, Order order, int left, int right) {
   auto before = [&](int i, int j) {
 #if !defined(VOK_BYTE_TEXT)
-    if (keys != nullptr) return keyBefore((*keys)[i], (*keys)[j], a[i], a[j]);
+    if (order == Order::keys) return keyBefore((*keys)[i], (*keys)[j], a[i], a[j]);
 #endif
+    if (order == Order::bytes) return bytesBefore(a[i], a[j]);
     return collatesBefore(a[i], a[j]);
   };
   auto swap = [&](int i, int j) {
@@ -120,10 +188,10 @@ void quicksort(text* a, std::vector<SortKey>* keys, int left, int right) {
       if (before(i, left)) swap(++last, i);
     swap(left, last);
     if (last - left < right - last) {
-      quicksort(a, keys, left, last - 1);
+      quicksort(a, keys, order, left, last - 1);
       left = last + 1;
     } else {
-      quicksort(a, keys, last + 1, right);
+      quicksort(a, keys, order, last + 1, right);
       right = last - 1;
     }
   }
@@ -131,8 +199,23 @@ void quicksort(text* a, std::vector<SortKey>* keys, int left, int right) {
 
 }  // namespace
 
-// Sorts slots left..right in place by the collation test.
+// Sorts slots left..right in place by the collation test: by the locale's
+// collation of each entry's wide form, or in byte order where that gives the
+// same order (a locale that collates by code point, entries that convert
+// faithfully), which is much quicker.
 void sortNamesetRange(nameset set, int left, int right) {
+  if (set == nullptr || set->array == nullptr || set->size == 0) return;
+  left = std::max(left, 0);
+  right = static_cast<int>(std::min<long>(right, static_cast<long>(set->size) - 1));
+  if (left >= right) return;
+  if (byteOrderCollates(set->array, left, right))
+    quicksort(set->array, nullptr, Order::bytes, left, right);
+  else
+    sortNamesetRangeCollated(set, left, right);
+}
+
+// sortNamesetRange by the locale's collation whatever the locale.
+void sortNamesetRangeCollated(nameset set, int left, int right) {
   if (set == nullptr || set->array == nullptr || set->size == 0) return;
   left = std::max(left, 0);
   right = static_cast<int>(std::min<long>(right, static_cast<long>(set->size) - 1));
@@ -142,11 +225,11 @@ void sortNamesetRange(nameset set, int left, int right) {
   if (right - left < kMostKeyedEntries) {
     std::vector<SortKey> keys(static_cast<size_t>(right) + 1);
     for (int i = left; i <= right; ++i) keys[i] = sortKeyOf(a[i]);
-    quicksort(a, &keys, left, right);
+    quicksort(a, &keys, Order::keys, left, right);
     return;
   }
 #endif
-  quicksort(a, nullptr, left, right);
+  quicksort(a, nullptr, Order::collation, left, right);
 }
 
 // Sorts a whole list in place.

@@ -3,14 +3,13 @@
 // the terminal-safe display of control characters, and the fallback when no
 // terminal can be used. The screens themselves are tested in tests/screen.
 #include <gtest/gtest.h>
-
-#include <cwchar>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -162,6 +161,53 @@ TEST(ChooserSort, KeysGiveTheLocaleOrderOnAMixedList) {
   std::sort(in.begin(), in.end());
   std::sort(out.begin(), out.end());
   EXPECT_EQ(out, in);  // the same entries, none lost or doubled
+}
+
+// Where the locale collates by code point, the sort takes plain byte order
+// for the locale's collation of the wide forms when every entry converts
+// faithfully. Both roads must give the same order: on lists of well-formed
+// entries (those too long to convert included), and on lists with entries
+// that convert with U+FFFD in place of bytes, which take the general road.
+TEST(ChooserSort, ByteOrderGivesTheCollationOrderWhereTheLocaleCollatesByCodePoint) {
+  const char* pieces[] = {"a", "B", "/", " ", "-", "\x01", "\x7f", "\xc3\xa9", "\xef\xbf\xbd", "\xee\x80\x80",
+                          "\xf0\x9f\x98\x80", "\xf4\x8f\xbf\xbf",
+                          // not well-formed: an encoded surrogate, an overlong NUL, stray bytes
+                          "\xed\xa0\x80", "\xc0\x80", "\xff", "\x80", "\xe2\x82"};
+  const unsigned wellFormed = 12;
+  unsigned seed = 99;
+  auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  for (const char* name : {"C", "POSIX", "C.UTF-8"}) {
+    LocaleScope locale(name);
+    ASSERT_TRUE(locale.ok()) << name;
+    for (int round = 0; round < 20; ++round) {
+      const unsigned kinds = round % 2 == 0 ? wellFormed : sizeof pieces / sizeof *pieces;
+      Texts in;
+      for (int i = 0; i < 300; ++i) {
+        std::string t;
+        const unsigned n = next() % 6;
+        for (unsigned k = 0; k < n; ++k) t += pieces[next() % kinds];
+        if (next() % 50 == 0) t += std::string(DD_MAXPATH, 'x');  // too long to convert
+        in.push_back(t);
+      }
+      nameset fast = listOf(in), general = listOf(in);
+      free(fast->array[7]);  // a missing entry counts as empty
+      fast->array[7] = nullptr;
+      free(general->array[7]);
+      general->array[7] = nullptr;
+      sortNamesetRange(fast, 0, 299);
+      sortNamesetRangeCollated(general, 0, 299);
+      for (unsigned i = 0; i < 300; ++i) {
+        const char* f = fast->array[i];
+        const char* g = general->array[i];
+        ASSERT_EQ(f == nullptr, g == nullptr) << name << " round " << round << " slot " << i;
+        if (f != nullptr) {
+          ASSERT_STREQ(f, g) << name << " round " << round << " slot " << i;
+        }
+      }
+      namesetRelease(fast, 1);
+      namesetRelease(general, 1);
+    }
+  }
 }
 
 TEST(ChooserSort, RangeSortsOnlyItsSlotsAndIgnoresBadInput) {
