@@ -1,15 +1,10 @@
-// Start-up of a run and the walk over the command line: the message
-// catalogue, the environment, the paths of the program files, the lists and
-// the stack that live for the whole run, and one pass over the words from
+// Start-up of a run and the walk over the command line: the environment
+// first (environment.cpp), then one pass over the words (cmdwords.h) from
 // left to right in which every option acts the moment it is met. The walk
 // ends the run early (texts, an alias, an aborted stack choice, a value that
 // does not fit) or leaves the state to the request flow.
-//
-// In the Unicode editions every word is read twice: as the bytes the process
-// got (argv) and as the UTF-16 word of the command line, whose UTF-8 form is
-// used wherever the word names a directory to scan, make or remove, or is
-// the pattern. The byte-text editions have no catalogue and no wide command
-// line: their words are the bytes the process got, everywhere.
+#include "database/startup.h"
+
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -21,6 +16,7 @@
 #include <vector>
 
 #include "config/i18n.h"
+#include "database/cmdwords.h"
 #include "database/dbedit.h"
 #include "database/drives.h"
 #include "database/filelock.h"
@@ -34,26 +30,15 @@
 #include "platform/filesys.h"
 #include "platform/platform.h"
 #include "platform/terminal.h"
-#if defined(VOK_UNICODE)
-#include "platform/win32/shim/commandline.h"
-#include "platform/win32/shim/files.h"
-#include "platform/win32/shim/nls.h"
-#endif
+
+using namespace vok::startup;
 
 namespace {
 
-constexpr size_t kPathMax = DD_MAXPATH - 1;           // characters a path buffer holds
-constexpr size_t kHomeMax = 1008;                     // leaves room for the program-file names
 constexpr size_t kRelativeBaseMax = DD_MAXPATH - 12;  // +S: room for "/rtdata.vok"
 constexpr size_t kAliasMax = 255;                     // the alias file's word limit
 constexpr const char* kRelativeTreefileName = "/rtdata.vok";
 constexpr const char* kGoScriptName = vok::edition::goScriptName;
-
-// The error end: the message on standard error, nothing written or freed.
-int errorEnd(const char* message) {
-  std::fprintf(stderr, "%s", message);
-  return 1;
-}
 
 // The error end for an option value that does not fit its buffer.
 int valueTooLong(const char* option) {
@@ -68,14 +53,6 @@ int valueEmpty(const char* option) {
   return 1;
 }
 
-// Copies text into a path buffer; false (buffer untouched) when it does not fit.
-bool copyPath(char* buffer, const char* text) {
-  size_t n = std::strlen(text);
-  if (n > kPathMax) return false;
-  std::memcpy(buffer, text, n + 1);
-  return true;
-}
-
 // atoi without its overflow: a number beyond int is taken as the nearest int.
 int numberOf(const char* s) {
   long n = std::strtol(s, nullptr, 10);
@@ -83,220 +60,6 @@ int numberOf(const char* s) {
   if (n < INT_MIN) return INT_MIN;
   return static_cast<int>(n);
 }
-
-// ---- The environment -------------------------------------------------------
-
-#if defined(VOK_UNICODE)
-constexpr const char* kDefaultLocaleDir = "c:/usr/local/share/locale";
-
-// The user's locale, in the categories the program uses: LC_CTYPE (the code
-// pages, letter case, the console's conversions), LC_COLLATE (the chooser's
-// sort) and LC_MESSAGES (the catalogue). The others would only cost their
-// files at every start. As setlocale(LC_ALL, "") does, all or none: when one
-// of them cannot be had, the three stay "C".
-void setUserLocale() {
-  const int categories[] = {LC_CTYPE, LC_COLLATE, LC_MESSAGES};
-  for (int category : categories) {
-    if (std::setlocale(category, "") != nullptr) continue;
-    for (int reset : categories) std::setlocale(reset, "C");
-    return;
-  }
-}
-
-// The locale, the locale directory and the text domain.
-void setUpCatalogue(VokRun& run) {
-  setUserLocale();
-  const char* value = std::getenv("VOKLOCALEDIR");
-  bool tooLong = value != nullptr && !copyPath(run.localeDir, value);
-  if (value != nullptr && !tooLong) {
-    vok_fixpath(run.localeDir, DD_MAXPATH);
-  } else {
-    std::strcpy(run.localeDir, kDefaultLocaleDir);
-  }
-  bindtextdomain("vok", run.localeDir);
-  textdomain("vok");
-  // Reported once the domain is bound, so that the report is translated too.
-  if (tooLong)
-    std::fprintf(stderr, "%s", _("Vok: error: Value of environment variable VOKLOCALEDIR is too long.\n"));
-}
-
-// PDC_ORIGINAL_COLORS=1 for the curses library, unless the user set it.
-void setCursesColours() {
-  if (std::getenv("PDC_ORIGINAL_COLORS") == nullptr) _putenv("PDC_ORIGINAL_COLORS=1");
-}
-#else
-// The byte-text editions print every message as it stands: no locale is set,
-// no catalogue is looked for, VOKLOCALEDIR is not read.
-void setUpCatalogue(VokRun&) {}
-
-// PDC_ORIGINAL_COLORS=1 for the curses library, unless the user set it.
-void setCursesColours() { setenv("PDC_ORIGINAL_COLORS", "1", 0); }
-#endif
-
-// dir + name ("/name") in a path buffer, without doubling the separator when
-// dir ends in one (dir "/" gives "/name", not the server name "//name"); false
-// when it does not fit.
-bool joinPath(char* buffer, const char* dir, const char* name) {
-  size_t n = std::strlen(dir);
-  if (n > 0 && dir[n - 1] == '/' && name[0] == '/') ++name;
-  if (n + std::strlen(name) > kPathMax) return false;
-  std::memmove(buffer, dir, n);
-  std::strcpy(buffer + n, name);
-  return true;
-}
-
-// The program-file paths below directory base; goBase stands in for the go
-// script and the stack file when there is no program-file directory. base
-// has at most kHomeMax characters, so every path fits.
-void setProgramPaths(VokRun& run, const char* base, const char* goBase) {
-  joinPath(run.defaultTreefile, base, "/treedata.vok");
-  joinPath(run.extraTreefile, base, "/extra.vok");
-  joinPath(run.goScript, goBase, kGoScriptName);
-  joinPath(run.banFile, base, "/ban.vok");
-  joinPath(run.aliasFile, base, "/alias.vok");
-  joinPath(run.stackFile, goBase, "/stack.vok");
-}
-
-// Makes a relative program-file directory absolute from where the run
-// starts: the run changes into the directory it goes to before it writes the
-// stack and the go-script, which a relative directory would put there, out of
-// the calling shell's sight. False when the result would not fit.
-bool anchorProgramDir(char* programDir) {
-  const bool hasDrive = std::isalpha(static_cast<unsigned char>(programDir[0])) && programDir[1] == ':';
-  if (programDir[0] == '/' || (hasDrive && programDir[2] == '/')) return true;
-  char here[DD_MAXPATH];
-  if (currentDirReported(here, DD_MAXPATH) == nullptr) return true;  // reported; left as it is
-  std::string joined = std::string(here) + "/" + (hasDrive ? programDir + 2 : programDir);
-  if (joined.size() > kHomeMax) return false;
-  std::strcpy(programDir, joined.c_str());
-  vok_fixpath(programDir, DD_MAXPATH);
-  return true;
-}
-
-// The home directory, the program-file directory and paths.
-int readHomes(VokRun& run) {
-  const char* home = std::getenv("HOME");
-  if (home != nullptr) {
-    if (std::strlen(home) > kHomeMax)
-      return errorEnd(_("Vok: error: Value of environment variable HOME is too long.\n"));
-    std::strcpy(run.homeDir, home);
-  }
-  const char* vokHome = std::getenv("VOKHOME");
-  const char* dir = vokHome != nullptr ? vokHome : home;
-  if (dir != nullptr) {
-    if (std::strlen(dir) > kHomeMax)
-      return errorEnd(_("Vok: error: Value of environment variable HOME or VOKHOME is too long.\n"));
-    char programDir[DD_MAXPATH];
-    std::strcpy(programDir, dir);
-    vok_fixpath(programDir, DD_MAXPATH);
-    if (!anchorProgramDir(programDir))
-      return errorEnd(_("Vok: error: Value of environment variable HOME or VOKHOME is too long.\n"));
-    run.homeFlag = 1;
-    setProgramPaths(run, programDir, programDir);
-  } else {
-    setProgramPaths(run, "", "c:");
-  }
-  const char* stackFile = std::getenv("VOKSTACKFILE");
-  if (stackFile != nullptr && !copyPath(run.stackFile, stackFile))
-    return errorEnd(_("Vok: error: Value of environment variable VOKSTACKFILE is too long.\n"));
-  return kRunContinues;
-}
-
-// The lists, in the order they are listed in VokRun, and the stack.
-void makeLists(VokRun& run) {
-  run.pattern[0] = '\0';
-  for (nameset* list : {&run.perfect, &run.wild, &run.extraTreefiles, &run.banned, &run.scanRoots,
-                        &run.relativeTreefiles, &run.excluded, &run.filters})
-    *list = namesetNew();
-  run.stack = VokStackNew(10);
-}
-
-// The ban file and the environment lists.
-void loadEnvironmentLists(VokRun& run) {
-  loadListFile(run.banFile, run.banned, 1);
-  splitPathList(run.scanRoots, std::getenv("VOKSCAN"));
-  splitPathList(run.excluded, std::getenv("VOKEXCLUDE"));
-  splitPathList(run.banned, std::getenv("VOKBAN"));
-  splitFilterList(run.filters, std::getenv("VOKFILTER"));
-}
-
-// The base of the users' tree files.
-int readUsersHome(VokRun& run) {
-  const char* value = std::getenv("VOKUSERSHOME");
-  if (value == nullptr) {
-    std::strcpy(run.usersHome, "//users");
-    return kRunContinues;
-  }
-  if (!copyPath(run.usersHome, value))
-    return errorEnd(_("Vok: error: Value of environment variable VOKUSERSHOME is too long.\n"));
-  vok_fixpath(run.usersHome, DD_MAXPATH);
-  return kRunContinues;
-}
-
-// ---- The words of the command line -----------------------------------------
-
-#if defined(VOK_UNICODE)
-// The UTF-16 words of the command line. When the layer's words are not as
-// many as the byte words, the two cannot be paired word by word, so every
-// word's UTF-16 form is made from its byte form through the ANSI code page
-// instead, as the system makes the byte words from the UTF-16 ones.
-class CommandWords {
- public:
-  CommandWords(int argc, char** argv) {
-    int count = 0;
-    vector_ = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (vector_ != nullptr && count == argc) {
-      count_ = count;
-      return;
-    }
-    release();
-    for (int i = 0; i < argc; ++i) own_.push_back(wideOfBytes(argv[i]));
-    count_ = argc;
-  }
-  ~CommandWords() { release(); }
-  CommandWords(const CommandWords&) = delete;
-  CommandWords& operator=(const CommandWords&) = delete;
-
-  int count() const { return count_; }
-  // The UTF-8 form of word i into a path buffer; false when it does not fit.
-  bool nameForm(int i, char* out) const { return pathToUtf8(out, word(i), DD_MAXPATH) >= 0; }
-
- private:
-  const char16_t* word(int i) const { return vector_ != nullptr ? vector_[i] : own_[i].c_str(); }
-
-  void release() {
-    if (vector_ != nullptr) LocalFree(vector_);
-    vector_ = nullptr;
-  }
-  static std::u16string wideOfBytes(const char* bytes) {
-    std::u16string out;
-    int units = bytes ? MultiByteToWideChar(CP_ACP, 0, bytes, -1, nullptr, 0) : 0;
-    if (units <= 0) return out;
-    out.resize(static_cast<size_t>(units));
-    if (MultiByteToWideChar(CP_ACP, 0, bytes, -1, &out[0], units) <= 0) out.clear();
-    out.resize(std::char_traits<char16_t>::length(out.c_str()));
-    return out;
-  }
-
-  LPWSTR* vector_ = nullptr;
-  std::vector<std::u16string> own_;
-  int count_ = 0;
-};
-#else
-// The byte-text editions take the words as the process got them.
-class CommandWords {
- public:
-  CommandWords(int argc, char** argv) : argv_(argv), count_(argc) {}
-
-  int count() const { return count_; }
-  // Word i into a path buffer; false when it does not fit.
-  bool nameForm(int i, char* out) const { return copyPath(out, argv_[i]); }
-
- private:
-  char** argv_;
-  int count_;
-};
-#endif
 
 // ---- The walk ---------------------------------------------------------------
 
@@ -808,25 +571,6 @@ int walkWord(Walk& w) {
     case '+': return plusOption(w, word);
     case '=': return stackOperation(w, StackMove::choose, 0);
     default: return valueWord(w);
-  }
-}
-
-// Prints the environment lists for -v.
-void listEnvironment(const VokRun& run) {
-  struct Listing {
-    nameset list;
-    const char* format;
-  } listings[] = {
-      {run.scanRoots, _("Vok: VOKSCAN directory {%s}\n")},
-      {run.banned, _("Vok: banning {%s}\n")},
-      {run.excluded, _("Vok: excluding {%s}\n")},
-      {run.filters, _("Vok: filtering {%s}\n")},
-  };
-  for (const Listing& l : listings) {
-    for (unsigned i = 0; i < namesetCount(l.list); ++i) {
-      const char* entry = namesetAt(i, l.list);
-      if (entry != nullptr) std::printf(l.format, entry);
-    }
   }
 }
 

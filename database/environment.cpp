@@ -1,0 +1,217 @@
+// Start-up before the option walk: the message catalogue, the environment,
+// the paths of the program files, and the lists and the stack that live for
+// the whole run.
+#include <cctype>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "config/i18n.h"
+#include "database/listfile.h"
+#include "database/run.h"
+#include "database/startup.h"
+#include "database/treefile.h"
+#include "platform/filesys.h"
+#include "platform/platform.h"
+#if defined(VOK_UNICODE)
+#include "platform/win32/shim/commandline.h"
+#endif
+
+namespace vok::startup {
+
+// The error end: the message on standard error, nothing written or freed.
+int errorEnd(const char* message) {
+  std::fprintf(stderr, "%s", message);
+  return 1;
+}
+
+// Copies text into a path buffer; false (buffer untouched) when it does not fit.
+bool copyPath(char* buffer, const char* text) {
+  size_t n = std::strlen(text);
+  if (n > kPathMax) return false;
+  std::memcpy(buffer, text, n + 1);
+  return true;
+}
+
+// dir + name ("/name") in a path buffer, without doubling the separator when
+// dir ends in one (dir "/" gives "/name", not the server name "//name"); false
+// when it does not fit.
+bool joinPath(char* buffer, const char* dir, const char* name) {
+  size_t n = std::strlen(dir);
+  if (n > 0 && dir[n - 1] == '/' && name[0] == '/') ++name;
+  if (n + std::strlen(name) > kPathMax) return false;
+  std::memmove(buffer, dir, n);
+  std::strcpy(buffer + n, name);
+  return true;
+}
+
+}  // namespace vok::startup
+
+using namespace vok::startup;
+
+namespace {
+
+constexpr size_t kHomeMax = 1008;  // leaves room for the program-file names
+constexpr const char* kGoScriptName = vok::edition::goScriptName;
+
+// The program-file paths below directory base; goBase stands in for the go
+// script and the stack file when there is no program-file directory. base
+// has at most kHomeMax characters, so every path fits.
+void setProgramPaths(VokRun& run, const char* base, const char* goBase) {
+  joinPath(run.defaultTreefile, base, "/treedata.vok");
+  joinPath(run.extraTreefile, base, "/extra.vok");
+  joinPath(run.goScript, goBase, kGoScriptName);
+  joinPath(run.banFile, base, "/ban.vok");
+  joinPath(run.aliasFile, base, "/alias.vok");
+  joinPath(run.stackFile, goBase, "/stack.vok");
+}
+
+// Makes a relative program-file directory absolute from where the run
+// starts: the run changes into the directory it goes to before it writes the
+// stack and the go-script, which a relative directory would put there, out of
+// the calling shell's sight. False when the result would not fit.
+bool anchorProgramDir(char* programDir) {
+  const bool hasDrive = std::isalpha(static_cast<unsigned char>(programDir[0])) && programDir[1] == ':';
+  if (programDir[0] == '/' || (hasDrive && programDir[2] == '/')) return true;
+  char here[DD_MAXPATH];
+  if (currentDirReported(here, DD_MAXPATH) == nullptr) return true;  // reported; left as it is
+  std::string joined = std::string(here) + "/" + (hasDrive ? programDir + 2 : programDir);
+  if (joined.size() > kHomeMax) return false;
+  std::strcpy(programDir, joined.c_str());
+  vok_fixpath(programDir, DD_MAXPATH);
+  return true;
+}
+
+}  // namespace
+
+namespace vok::startup {
+
+#if defined(VOK_UNICODE)
+constexpr const char* kDefaultLocaleDir = "c:/usr/local/share/locale";
+
+// The user's locale, in the categories the program uses: LC_CTYPE (the code
+// pages, letter case, the console's conversions), LC_COLLATE (the chooser's
+// sort) and LC_MESSAGES (the catalogue). The others would only cost their
+// files at every start. As setlocale(LC_ALL, "") does, all or none: when one
+// of them cannot be had, the three stay "C".
+void setUserLocale() {
+  const int categories[] = {LC_CTYPE, LC_COLLATE, LC_MESSAGES};
+  for (int category : categories) {
+    if (std::setlocale(category, "") != nullptr) continue;
+    for (int reset : categories) std::setlocale(reset, "C");
+    return;
+  }
+}
+
+// The locale, the locale directory and the text domain.
+void setUpCatalogue(VokRun& run) {
+  setUserLocale();
+  const char* value = std::getenv("VOKLOCALEDIR");
+  bool tooLong = value != nullptr && !copyPath(run.localeDir, value);
+  if (value != nullptr && !tooLong) {
+    vok_fixpath(run.localeDir, DD_MAXPATH);
+  } else {
+    std::strcpy(run.localeDir, kDefaultLocaleDir);
+  }
+  bindtextdomain("vok", run.localeDir);
+  textdomain("vok");
+  // Reported once the domain is bound, so that the report is translated too.
+  if (tooLong)
+    std::fprintf(stderr, "%s", _("Vok: error: Value of environment variable VOKLOCALEDIR is too long.\n"));
+}
+
+// PDC_ORIGINAL_COLORS=1 for the curses library, unless the user set it.
+void setCursesColours() {
+  if (std::getenv("PDC_ORIGINAL_COLORS") == nullptr) _putenv("PDC_ORIGINAL_COLORS=1");
+}
+#else
+// The byte-text editions print every message as it stands: no locale is set,
+// no catalogue is looked for, VOKLOCALEDIR is not read.
+void setUpCatalogue(VokRun&) {}
+
+// PDC_ORIGINAL_COLORS=1 for the curses library, unless the user set it.
+void setCursesColours() { setenv("PDC_ORIGINAL_COLORS", "1", 0); }
+#endif
+
+// The home directory, the program-file directory and paths.
+int readHomes(VokRun& run) {
+  const char* home = std::getenv("HOME");
+  if (home != nullptr) {
+    if (std::strlen(home) > kHomeMax)
+      return errorEnd(_("Vok: error: Value of environment variable HOME is too long.\n"));
+    std::strcpy(run.homeDir, home);
+  }
+  const char* vokHome = std::getenv("VOKHOME");
+  const char* dir = vokHome != nullptr ? vokHome : home;
+  if (dir != nullptr) {
+    if (std::strlen(dir) > kHomeMax)
+      return errorEnd(_("Vok: error: Value of environment variable HOME or VOKHOME is too long.\n"));
+    char programDir[DD_MAXPATH];
+    std::strcpy(programDir, dir);
+    vok_fixpath(programDir, DD_MAXPATH);
+    if (!anchorProgramDir(programDir))
+      return errorEnd(_("Vok: error: Value of environment variable HOME or VOKHOME is too long.\n"));
+    run.homeFlag = 1;
+    setProgramPaths(run, programDir, programDir);
+  } else {
+    setProgramPaths(run, "", "c:");
+  }
+  const char* stackFile = std::getenv("VOKSTACKFILE");
+  if (stackFile != nullptr && !copyPath(run.stackFile, stackFile))
+    return errorEnd(_("Vok: error: Value of environment variable VOKSTACKFILE is too long.\n"));
+  return kRunContinues;
+}
+
+// The lists, in the order they are listed in VokRun, and the stack.
+void makeLists(VokRun& run) {
+  run.pattern[0] = '\0';
+  for (nameset* list : {&run.perfect, &run.wild, &run.extraTreefiles, &run.banned, &run.scanRoots,
+                        &run.relativeTreefiles, &run.excluded, &run.filters})
+    *list = namesetNew();
+  run.stack = VokStackNew(10);
+}
+
+// The ban file and the environment lists.
+void loadEnvironmentLists(VokRun& run) {
+  loadListFile(run.banFile, run.banned, 1);
+  splitPathList(run.scanRoots, std::getenv("VOKSCAN"));
+  splitPathList(run.excluded, std::getenv("VOKEXCLUDE"));
+  splitPathList(run.banned, std::getenv("VOKBAN"));
+  splitFilterList(run.filters, std::getenv("VOKFILTER"));
+}
+
+// The base of the users' tree files.
+int readUsersHome(VokRun& run) {
+  const char* value = std::getenv("VOKUSERSHOME");
+  if (value == nullptr) {
+    std::strcpy(run.usersHome, "//users");
+    return kRunContinues;
+  }
+  if (!copyPath(run.usersHome, value))
+    return errorEnd(_("Vok: error: Value of environment variable VOKUSERSHOME is too long.\n"));
+  vok_fixpath(run.usersHome, DD_MAXPATH);
+  return kRunContinues;
+}
+
+// Prints the environment lists for -v.
+void listEnvironment(const VokRun& run) {
+  struct Listing {
+    nameset list;
+    const char* format;
+  } listings[] = {
+      {run.scanRoots, _("Vok: VOKSCAN directory {%s}\n")},
+      {run.banned, _("Vok: banning {%s}\n")},
+      {run.excluded, _("Vok: excluding {%s}\n")},
+      {run.filters, _("Vok: filtering {%s}\n")},
+  };
+  for (const Listing& l : listings) {
+    for (unsigned i = 0; i < namesetCount(l.list); ++i) {
+      const char* entry = namesetAt(i, l.list);
+      if (entry != nullptr) std::printf(l.format, entry);
+    }
+  }
+}
+
+}  // namespace vok::startup
