@@ -11,9 +11,7 @@
 #include "database/startup.h"
 #include "platform/platform.h"
 #if defined(VOK_UNICODE)
-#include "platform/win32/shim/commandline.h"
-#include "platform/win32/shim/files.h"
-#include "platform/win32/shim/nls.h"
+#include "platform/commandline.h"
 #endif
 
 namespace vok::startup {
@@ -26,44 +24,18 @@ namespace vok::startup {
 class CommandWords {
  public:
   CommandWords(int argc, char** argv) {
-    int count = 0;
-    vector_ = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (vector_ != nullptr && count == argc) {
-      count_ = count;
-      return;
+    if (!commandLineWords(words_) || words_.size() != static_cast<size_t>(argc)) {
+      words_.clear();
+      for (int i = 0; i < argc; ++i) words_.push_back(ansiToUtf16(argv[i]));
     }
-    release();
-    for (int i = 0; i < argc; ++i) own_.push_back(wideOfBytes(argv[i]));
-    count_ = argc;
   }
-  ~CommandWords() { release(); }
-  CommandWords(const CommandWords&) = delete;
-  CommandWords& operator=(const CommandWords&) = delete;
 
-  int count() const { return count_; }
+  int count() const { return static_cast<int>(words_.size()); }
   // The UTF-8 form of word i into a path buffer; false when it does not fit.
-  bool nameForm(int i, char* out) const { return pathToUtf8(out, word(i), DD_MAXPATH) >= 0; }
+  bool nameForm(int i, char* out) const { return pathToUtf8(out, words_[i].c_str(), DD_MAXPATH) >= 0; }
 
  private:
-  const char16_t* word(int i) const { return vector_ != nullptr ? vector_[i] : own_[i].c_str(); }
-
-  void release() {
-    if (vector_ != nullptr) LocalFree(vector_);
-    vector_ = nullptr;
-  }
-  static std::u16string wideOfBytes(const char* bytes) {
-    std::u16string out;
-    int units = bytes ? MultiByteToWideChar(CP_ACP, 0, bytes, -1, nullptr, 0) : 0;
-    if (units <= 0) return out;
-    out.resize(static_cast<size_t>(units));
-    if (MultiByteToWideChar(CP_ACP, 0, bytes, -1, &out[0], units) <= 0) out.clear();
-    out.resize(std::char_traits<char16_t>::length(out.c_str()));
-    return out;
-  }
-
-  LPWSTR* vector_ = nullptr;
-  std::vector<std::u16string> own_;
-  int count_ = 0;
+  std::vector<std::u16string> words_;
 };
 #else
 // The byte-text editions take the words as the process got them.

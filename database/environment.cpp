@@ -15,9 +15,6 @@
 #include "database/treefile.h"
 #include "platform/filesys.h"
 #include "platform/platform.h"
-#if defined(VOK_UNICODE)
-#include "platform/win32/shim/commandline.h"
-#endif
 
 namespace vok::startup {
 
@@ -121,19 +118,14 @@ void setUpCatalogue(VokRun& run) {
   if (tooLong)
     std::fprintf(stderr, "%s", _("Vok: error: Value of environment variable VOKLOCALEDIR is too long.\n"));
 }
-
-// PDC_ORIGINAL_COLORS=1 for the curses library, unless the user set it.
-void setCursesColours() {
-  if (std::getenv("PDC_ORIGINAL_COLORS") == nullptr) _putenv("PDC_ORIGINAL_COLORS=1");
-}
 #else
 // The byte-text editions print every message as it stands: no locale is set,
 // no catalogue is looked for, VOKLOCALEDIR is not read.
 void setUpCatalogue(VokRun&) {}
+#endif
 
 // PDC_ORIGINAL_COLORS=1 for the curses library, unless the user set it.
-void setCursesColours() { setenv("PDC_ORIGINAL_COLORS", "1", 0); }
-#endif
+void setCursesColours() { setEnvironmentDefault("PDC_ORIGINAL_COLORS", "1"); }
 
 // The home directory, the program-file directory and paths.
 int readHomes(VokRun& run) {

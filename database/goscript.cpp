@@ -19,7 +19,7 @@
 #include "database/goend.h"
 #include "database/parentdirs.h"
 #include "database/run.h"
-#include "platform/win32/shim/nls.h"
+#include "platform/win32/winapi.h"
 
 namespace {
 

@@ -46,3 +46,7 @@ const char* hostPathOfServerPath(const char* path);
 
 // 1 when the program path names a symbolic link itself (not followed).
 int isSymbolicLink(const char* path);
+
+// Sets the environment variable name to value for this process and the
+// libraries it calls, unless it is set already.
+void setEnvironmentDefault(const char* name, const char* value);
