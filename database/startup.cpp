@@ -302,7 +302,7 @@ int plusOption(Walk& w, const char* word) {
 // ---- Value words ----
 
 // -l ALIAS: one line "alias directory" for the current directory.
-int aliasCurrentDir(Walk& w) {
+int aliasCurrentDir(Walk& w, char*) {
   VokRun& run = w.run;
   const char* alias = w.word();
   // The alias file reads the alias up to the first white space and no
@@ -333,17 +333,14 @@ int aliasCurrentDir(Walk& w) {
 }
 
 // -f FILE, +f FILE: the file as typed joins the extra tree files.
-int extraTreefile(Walk& w) {
+int extraTreefile(Walk& w, char*) {
   addToNamesetArray(textNew(w.word()), w.run.extraTreefiles);
   if (std::strcmp(w.previous(), "-f") == 0) w.run.useDefaultTreefile = 0;
   return kRunContinues;
 }
 
 // -x PATH excludes PATH from scans; -xf FILE excludes the paths of FILE.
-int exclude(Walk& w) {
-  if (w.word()[0] == '\0') return valueEmpty(w.previous());
-  char path[DD_MAXPATH];
-  if (!copyPath(path, w.word())) return valueTooLong(w.previous());
+int exclude(Walk& w, char* path) {
   vok_fixpath(path, DD_MAXPATH);
   if (w.previous()[2] == 'f') {
     loadListFile(path, w.run.excluded, 0);
@@ -355,12 +352,9 @@ int exclude(Walk& w) {
 
 // -n PATH, +n PATH: a relative tree file, PATH itself or PATH/rtdata.vok when
 // PATH is a directory.
-int relativeTreefile(Walk& w) {
-  if (w.word()[0] == '\0') return valueEmpty(w.previous());
+int relativeTreefile(Walk& w, char* path) {
   VokRun& run = w.run;
   if (std::strcmp(w.previous(), "-n") == 0) run.useDefaultTreefile = 0;
-  char path[DD_MAXPATH];
-  if (!copyPath(path, w.word())) return valueTooLong(w.previous());
   vok_fixpath(path, DD_MAXPATH);
   enterDriveOf(path, &run.driveFlag, run.driveText, &run.homeFlag);
   if (isDirectory(path, 1) == 0) {
@@ -380,7 +374,7 @@ bool readable(const std::string& path) {
 }
 
 // -u USER, +u USER: the user's tree file joins the extra tree files.
-int userTreefile(Walk& w) {
+int userTreefile(Walk& w, char*) {
   VokRun& run = w.run;
   if (std::strcmp(w.previous(), "-u") == 0) run.useDefaultTreefile = 0;
   const char* user = w.word();
@@ -417,7 +411,7 @@ void replaceDriveOf(char* path, char drive) {
 
 // -d DRIVE: the drive of the stack file (in the bash edition also of the
 // go-script), while the stack file has not been read.
-int stackDrive(Walk& w) {
+int stackDrive(Walk& w, char*) {
   VokRun& run = w.run;
   const char drive = w.word()[0];
   // Only a letter leaves a drive in the path: an empty word would put its
@@ -429,20 +423,17 @@ int stackDrive(Walk& w) {
 }
 
 // -z NUMBER: the size of the stack, while it has not been read.
-int stackSize(Walk& w) {
+int stackSize(Walk& w, char*) {
   int size = numberOf(w.word());
   if (!w.run.stackRead && size >= 0) VokStackSetMaxsize(size, w.run.stack);
   return kRunContinues;
 }
 
-// Scans the tree below root (the word as a name) into treefile; a server name
-// scans its shares in the editions that know servers. append is the append
-// flag, or the append base of a share scan.
-int scanInto(Walk& w, char* treefile, int append) {
-  if (w.word()[0] == '\0') return valueEmpty(w.previous());
+// Scans the tree below root into treefile; a server name scans its shares in
+// the editions that know servers. append is the append flag, or the append
+// base of a share scan.
+int scanInto(Walk& w, char* root, char* treefile, int append) {
   VokRun& run = w.run;
-  char root[DD_MAXPATH];
-  if (!w.name(root)) return valueTooLong(w.previous());
   if (scansShares(root)) {
     buildTreeFileFromShares(root, treefile, append, &run.homeFlag, run.excluded);
   } else {
@@ -452,19 +443,16 @@ int scanInto(Walk& w, char* treefile, int append) {
 }
 
 // -S PATH: a new default tree file from PATH.
-int scanNew(Walk& w) { return scanInto(w, w.run.defaultTreefile, 0); }
+int scanNew(Walk& w, char* root) { return scanInto(w, root, w.run.defaultTreefile, 0); }
 // -A PATH: PATH added to the default tree file.
-int scanAdd(Walk& w) { return scanInto(w, w.run.defaultTreefile, 1); }
+int scanAdd(Walk& w, char* root) { return scanInto(w, root, w.run.defaultTreefile, 1); }
 // -E PATH: PATH added to the extra tree file.
-int scanAddExtra(Walk& w) { return scanInto(w, w.run.extraTreefile, 1); }
+int scanAddExtra(Walk& w, char* root) { return scanInto(w, root, w.run.extraTreefile, 1); }
 
 // +S PATH: a relative tree file in PATH, which is the default tree file for
 // the rest of the run.
-int scanRelative(Walk& w) {
-  if (w.word()[0] == '\0') return valueEmpty(w.previous());
+int scanRelative(Walk& w, char* root) {
   VokRun& run = w.run;
-  char root[DD_MAXPATH];
-  if (!w.name(root)) return valueTooLong(w.previous());
   char base[DD_MAXPATH];
   size_t kept = std::min(std::strlen(root), kRelativeBaseMax);
   std::memcpy(base, root, kept);
@@ -476,46 +464,31 @@ int scanRelative(Walk& w) {
 }
 
 // -m DIR: made and recorded in the default tree file.
-int makeDir(Walk& w) {
-  if (w.word()[0] == '\0') return valueEmpty(w.previous());
-  char dir[DD_MAXPATH];
-  if (!w.name(dir)) return valueTooLong(w.previous());
+int makeDir(Walk& w, char* dir) {
   createDirAndRecord(dir, w.run.defaultTreefile, &w.run.homeFlag);
   return kRunContinues;
 }
 
 // -M DIR: made and recorded in the extra tree file.
-int makeDirExtra(Walk& w) {
-  if (w.word()[0] == '\0') return valueEmpty(w.previous());
-  char dir[DD_MAXPATH];
-  if (!copyPath(dir, w.word())) return valueTooLong(w.previous());
+int makeDirExtra(Walk& w, char* dir) {
   createDirAndRecord(dir, w.run.extraTreefile, &w.run.homeFlag);
   return kRunContinues;
 }
 
 // -r DIR: removed when empty, and dropped from the default tree file.
-int removeDir(Walk& w) {
-  if (w.word()[0] == '\0') return valueEmpty(w.previous());
-  char dir[DD_MAXPATH];
-  if (!w.name(dir)) return valueTooLong(w.previous());
+int removeDir(Walk& w, char* dir) {
   removeDirChecked(dir, w.run.defaultTreefile, 0, &w.run.homeFlag);
   return kRunContinues;
 }
 
 // -rmtree DIR: removed with everything in it, after asking.
-int removeTree(Walk& w) {
-  if (w.word()[0] == '\0') return valueEmpty(w.previous());
-  char dir[DD_MAXPATH];
-  if (!copyPath(dir, w.word())) return valueTooLong(w.previous());
+int removeTree(Walk& w, char* dir) {
   removeDirChecked(dir, w.run.defaultTreefile, 1, &w.run.homeFlag);
   return kRunContinues;
 }
 
-// -G PATH: the go-script is PATH/vokgo.bat.
-int goScriptDir(Walk& w) {
-  if (w.word()[0] == '\0') return valueEmpty(w.previous());
-  char path[DD_MAXPATH];
-  if (!copyPath(path, w.word())) return valueTooLong(w.previous());
+// -G PATH: the go-script is PATH/vokgo.bat (the edition's script name).
+int goScriptDir(Walk& w, char* path) {
   vok_fixpath(path, DD_MAXPATH);
   if (!joinPath(path, path, kGoScriptName)) return valueTooLong(w.previous());
   std::strcpy(w.run.goScript, path);
@@ -532,22 +505,46 @@ int setPattern(Walk& w) {
   return kRunContinues;
 }
 
-// Which option word claims the value word after it, tried in this order.
+// The form in which a value word reaches its handler.
+enum class Value {
+  word,   // the word as the process got it, unchecked: the handler reads w.word()
+  bytes,  // the word's bytes in a path buffer
+  name,   // the word's name form (UTF-8 in the Unicode editions) in a path buffer
+};
+
+// Which option word claims the value word after it, tried in this order. A
+// value of the bytes or the name form is refused when it is empty (the path
+// fix-up would make it "/": a scan, a removal or a go-script of the whole
+// disk is never meant) and when it does not fit a path buffer.
 struct ValueRule {
   const char* option;
   bool prefix;  // the option word only begins with it
-  int (*act)(Walk&);
+  Value form;
+  int (*act)(Walk& w, char* value);  // value: the path buffer, unless form is word
 };
 
 constexpr ValueRule kValueRules[] = {
-    {"-l", false, aliasCurrentDir}, {"-f", false, extraTreefile},    {"+f", false, extraTreefile},
-    {"-x", true, exclude},          {"-n", false, relativeTreefile}, {"+n", false, relativeTreefile},
-    {"-u", false, userTreefile},    {"+u", false, userTreefile},     {"-d", false, stackDrive},
-    {"-S", false, scanNew},         {"+S", false, scanRelative},     {"-z", false, stackSize},
-    {"-A", false, scanAdd},         {"-E", false, scanAddExtra},     {"-m", false, makeDir},
-    {"-M", false, makeDirExtra},    {"-r", false, removeDir},        {"-rmtree", false, removeTree},
-    {"-G", false, goScriptDir},
+    {"-l", false, Value::word, aliasCurrentDir},   {"-f", false, Value::word, extraTreefile},
+    {"+f", false, Value::word, extraTreefile},     {"-x", true, Value::bytes, exclude},
+    {"-n", false, Value::bytes, relativeTreefile}, {"+n", false, Value::bytes, relativeTreefile},
+    {"-u", false, Value::word, userTreefile},      {"+u", false, Value::word, userTreefile},
+    {"-d", false, Value::word, stackDrive},        {"-S", false, Value::name, scanNew},
+    {"+S", false, Value::name, scanRelative},      {"-z", false, Value::word, stackSize},
+    {"-A", false, Value::name, scanAdd},           {"-E", false, Value::name, scanAddExtra},
+    {"-m", false, Value::name, makeDir},           {"-M", false, Value::bytes, makeDirExtra},
+    {"-r", false, Value::name, removeDir},         {"-rmtree", false, Value::bytes, removeTree},
+    {"-G", false, Value::bytes, goScriptDir},
 };
+
+// Hands the value word to the rule's handler in the rule's form.
+int actOnValue(Walk& w, const ValueRule& rule) {
+  if (rule.form == Value::word) return rule.act(w, nullptr);
+  if (w.word()[0] == '\0') return valueEmpty(w.previous());
+  char value[DD_MAXPATH];
+  bool fits = rule.form == Value::name ? w.name(value) : copyPath(value, w.word());
+  if (!fits) return valueTooLong(w.previous());
+  return rule.act(w, value);
+}
 
 // A word that is not an option: the value of the option before it, or the pattern.
 int valueWord(Walk& w) {
@@ -557,7 +554,7 @@ int valueWord(Walk& w) {
     for (const ValueRule& rule : kValueRules) {
       bool claims = rule.prefix ? std::strncmp(p, rule.option, std::strlen(rule.option)) == 0
                                 : std::strcmp(p, rule.option) == 0;
-      if (claims) return rule.act(w);
+      if (claims) return actOnValue(w, rule);
     }
   }
   return setPattern(w);
