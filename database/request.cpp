@@ -19,6 +19,7 @@
 #include "database/listfile.h"
 #include "database/run.h"
 #include "database/scan.h"
+#include "database/scanroots.h"
 #include "database/stack.h"
 #include "database/treefile.h"
 #include "platform/filesys.h"
@@ -158,17 +159,7 @@ void scanIfTreefileMissing(VokRun& run) {
   // (no permission) is left alone, and the matching tells why.
   struct stat st;
   if (stat(hostPathOf(run.defaultTreefile), &st) == 0 || errno != ENOENT) return;
-  char root[DD_MAXPATH];
-  unsigned roots = namesetCount(run.scanRoots);
-  if (roots == 0) {
-    copyPath(root, run.homeDir);
-    buildTreeFile(root, run.defaultTreefile, 0, 0, &run.homeFlag, run.excluded);
-    return;
-  }
-  for (unsigned i = 0; i < roots; ++i) {
-    copyPath(root, namesetAt(i, run.scanRoots));
-    buildTreeFile(root, run.defaultTreefile, 0, i == 0 ? 0 : 1, &run.homeFlag, run.excluded);
-  }
+  scanRunRoots(run, RootScan::automatic);
 }
 
 // Matches the pattern against one tree file.

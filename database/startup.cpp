@@ -24,6 +24,7 @@
 #include "database/parentdirs.h"
 #include "database/run.h"
 #include "database/scan.h"
+#include "database/scanroots.h"
 #include "database/stack.h"
 #include "database/treefile.h"
 #include "database/usage.h"
@@ -115,31 +116,7 @@ int stackOperation(Walk& w, StackMove move, int n) {
   return kRunContinues;
 }
 
-// True when root names a server whose shares are scanned, not a directory.
-bool scansShares(const char* root) { return vok::edition::serverRoots && isServerPath(root) != 0; }
-
 // ---- Options that begin with '-' ----
-
-// -s: the scan roots, or the home directory when there are none, into the
-// default tree file; the first root starts it anew, the others append.
-void scanDisk(VokRun& run) {
-  char root[DD_MAXPATH];
-  unsigned n = namesetCount(run.scanRoots);
-  if (n == 0) {
-    std::strcpy(root, run.homeDir);
-    buildTreeFile(root, run.defaultTreefile, 0, 0, &run.homeFlag, run.excluded);
-    return;
-  }
-  for (unsigned i = 0; i < n; ++i) {
-    const char* item = namesetAt(i, run.scanRoots);
-    if (item == nullptr || !copyPath(root, item)) continue;
-    if (scansShares(root)) {
-      buildTreeFileFromShares(root, run.defaultTreefile, static_cast<int>(i), &run.homeFlag, run.excluded);
-    } else {
-      buildTreeFile(root, run.defaultTreefile, 0, static_cast<int>(i), &run.homeFlag, run.excluded);
-    }
-  }
-}
 
 // -V and --version: the version text ends the run.
 int versionEnd(Walk& w, const char*) {
@@ -187,7 +164,7 @@ int addCurrentDir(Walk& w, const char* word) {
 
 // -s: the scan roots into a new default tree file.
 int scanOption(Walk& w, const char*) {
-  scanDisk(w.run);
+  scanRunRoots(w.run, RootScan::option);
   w.run.actionDone = 1;
   return kRunContinues;
 }
