@@ -2,44 +2,123 @@
 // of a run.
 #include "platform/terminal.h"
 
+#include <langinfo.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "config/edition.h"
 
 namespace {
 
+size_t showControlsInRange(unsigned char* s, size_t n, int keepLineEnds);
+
 // While a run's output session lasts: whether standard output is a terminal,
-// asked once, and the standard error stream the session replaced.
+// asked once, and the standard streams the session replaced.
 int sessionDepth = 0;
 int sessionTerminal = 0;
+FILE* originalStdout = nullptr;
 FILE* originalStderr = nullptr;
 
-// The write of the session's standard error: standard output's buffer first,
-// so that what the two say reaches a shared file or terminal in order.
-ssize_t writeAfterStdout(void*, const char* bytes, size_t n) {
-  std::fflush(stdout);
+// A standard stream of the session: where it writes, whether standard
+// output's buffer goes first (standard error), and whether it leads to a
+// terminal, which then gets every byte through the one terminal rule. The
+// first bytes of a character cut by the end of a write wait for the rest.
+struct SessionStream {
+  int fd;
+  bool stdoutFirst;
+  bool terminal;
+  std::string held;
+};
+
+// Writes all of n bytes to fd; false on an error.
+bool writeAll(int fd, const char* bytes, size_t n) {
   size_t done = 0;
   while (done < n) {
-    const ssize_t w = write(STDERR_FILENO, bytes + done, n - done);
+    const ssize_t w = write(fd, bytes + done, n - done);
     if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return done > 0 ? static_cast<ssize_t>(done) : -1;
+    if (w <= 0) return false;
     done += static_cast<size_t>(w);
   }
-  return static_cast<ssize_t>(n);
+  return true;
 }
 
-// Standard error as an unbuffered stream that writes through writeAfterStdout;
-// nullptr when the C library cannot make one.
-FILE* orderedStderr() {
+// How many bytes at the end of data begin a UTF-8 character that the next
+// write may complete.
+size_t unfinishedTail(const std::string& data) {
+  const size_t n = data.size();
+  for (size_t back = 1; back <= 3 && back <= n; ++back) {
+    const auto b = static_cast<unsigned char>(data[n - back]);
+    if ((b & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+    const size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 1;
+    return b <= 0xF4 && length > back ? back : 0;
+  }
+  return 0;
+}
+
+// The write of a session stream.
+ssize_t writeSessionStream(void* cookie, const char* bytes, size_t n) {
+  auto* stream = static_cast<SessionStream*>(cookie);
+  if (stream->stdoutFirst) std::fflush(stdout);
+  if (!stream->terminal) return writeAll(stream->fd, bytes, n) ? static_cast<ssize_t>(n) : -1;
+  std::string data = stream->held;
+  data.append(bytes, n);
+  const size_t tail = unfinishedTail(data);
+  stream->held = data.substr(data.size() - tail);
+  data.resize(data.size() - tail);
+  const size_t shown = showControlsInRange(reinterpret_cast<unsigned char*>(&data[0]), data.size(), 1);
+  return writeAll(stream->fd, data.data(), shown) ? static_cast<ssize_t>(n) : -1;
+}
+
+// The end of a session stream: a character that was never finished is
+// shown by the rule as the stray bytes it is.
+int closeSessionStream(void* cookie) {
+  auto* stream = static_cast<SessionStream*>(cookie);
+  if (!stream->held.empty()) {
+    std::string rest = stream->held;
+    const size_t shown = showControlsInRange(reinterpret_cast<unsigned char*>(&rest[0]), rest.size(), 1);
+    writeAll(stream->fd, rest.data(), shown);
+  }
+  delete stream;
+  return 0;
+}
+
+// A session stream on fd, buffered as given; nullptr when the C library
+// cannot make one.
+FILE* sessionStream(int fd, bool stdoutFirst, bool terminal, int buffering) {
   cookie_io_functions_t io{};
-  io.write = writeAfterStdout;
-  FILE* f = fopencookie(nullptr, "w", io);
-  if (f != nullptr) setvbuf(f, nullptr, _IONBF, 0);
+  io.write = writeSessionStream;
+  io.close = closeSessionStream;
+  auto* cookie = new SessionStream{fd, stdoutFirst, terminal, std::string()};
+  FILE* f = fopencookie(cookie, "w", io);
+  if (f == nullptr) {
+    delete cookie;
+    return nullptr;
+  }
+  setvbuf(f, nullptr, buffering, buffering == _IONBF ? 0 : BUFSIZ);
   return f;
+}
+
+// Puts a session stream in the place of a standard stream; the one replaced.
+FILE* replaceStream(FILE*& standard, FILE* replacement) {
+  if (replacement == nullptr) return nullptr;
+  std::fflush(standard);
+  FILE* original = standard;
+  standard = replacement;
+  return original;
+}
+
+// Gives a standard stream back its own.
+void restoreStream(FILE*& standard, FILE*& original) {
+  if (original == nullptr) return;
+  std::fclose(standard);
+  standard = original;
+  original = nullptr;
 }
 
 }  // namespace
@@ -48,25 +127,23 @@ int stdoutIsTerminal() { return sessionDepth > 0 ? sessionTerminal : isatty(STDO
 
 namespace vok::terminal {
 
+// Standard output to a terminal, and standard error to one, pass through the
+// one terminal rule; standard output to a file or a pipe collects in its
+// buffer, and standard error writes that buffer out before its own writes.
 OutputSession::OutputSession() {
   if (sessionDepth++ > 0) return;
   sessionTerminal = isatty(STDOUT_FILENO);
-  if (sessionTerminal) return;
-  std::fflush(stderr);
-  if (FILE* ordered = orderedStderr()) {
-    originalStderr = stderr;
-    stderr = ordered;
-  }
+  const bool errorOnTerminal = isatty(STDERR_FILENO) == 1;
+  if (sessionTerminal)
+    originalStdout = replaceStream(stdout, sessionStream(STDOUT_FILENO, false, true, _IOLBF));
+  originalStderr = replaceStream(stderr, sessionStream(STDERR_FILENO, true, errorOnTerminal, _IONBF));
 }
 
 OutputSession::~OutputSession() {
   if (--sessionDepth > 0) return;
   std::fflush(stdout);
-  if (originalStderr != nullptr) {
-    std::fclose(stderr);
-    stderr = originalStderr;
-    originalStderr = nullptr;
-  }
+  restoreStream(stderr, originalStderr);
+  restoreStream(stdout, originalStdout);
 }
 
 bool stdoutBuffered() { return sessionDepth > 0 && sessionTerminal == 0; }
@@ -92,18 +169,40 @@ size_t utf8Character(const unsigned char* s, size_t n, unsigned long& cp) {
 
 bool isControl(unsigned long c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
-}  // namespace
+// True when the terminal's character set, named by the locale of the
+// environment, has letters at 0x80 to 0x9F (the DOS and Windows code pages,
+// KOI8): there a byte of that range is no control. UTF-8, the ISO 8859 sets
+// and ASCII have controls there (an 8-bit terminal takes 0x9B as the start
+// of a command sequence).
+bool codePageHasLettersInC1() {
+  static int letters = -1;
+  if (letters >= 0) return letters == 1;
+  letters = 0;
+  locale_t own = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+  if (own == static_cast<locale_t>(0)) return false;
+  std::string codeset = nl_langinfo_l(CODESET, own);
+  freelocale(own);
+  for (char& c : codeset) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const bool controls = codeset == "UTF-8" || codeset.rfind("ISO-8859", 0) == 0 ||
+                        codeset == "ANSI_X3.4-1968" || codeset == "ASCII" || codeset.empty();
+  letters = controls ? 0 : 1;
+  return letters == 1;
+}
 
-// The Unicode editions decode UTF-8: a C1 control, or a stray byte 0x80 to
-// 0x9F (a control on an 8-bit terminal), shows as one '?'. In the byte-text
-// editions 0x80 to 0x9F are letters of the code page and stay, but a C1
-// control written in UTF-8 (C2 80 to C2 9F) still shows as '?', since the
-// host's terminal reads UTF-8.
-void showControlsInPlace(char* s, int keepLineEnds) {
-  if (s == nullptr) return;
-  auto* to = reinterpret_cast<unsigned char*>(s);
-  const auto* p = to;
-  size_t n = std::strlen(s);
+// The code point a stray byte (no part of a well-formed UTF-8 character)
+// stands for in the rule: itself in the Unicode editions, where 0x80 to 0x9F
+// are controls; in the byte-text editions a letter of the code page, unless
+// the terminal's character set has controls there.
+unsigned long strayByteAs(unsigned char b) {
+  if (!vok::edition::byteText) return b;
+  return codePageHasLettersInC1() ? 0xFF : b;
+}
+
+// The rule over n bytes in place; the bytes kept. Every shown control takes
+// one '?', so the text never grows.
+size_t showControlsInRange(unsigned char* s, size_t n, int keepLineEnds) {
+  unsigned char* to = s;
+  const unsigned char* p = s;
   while (n > 0) {
     size_t length = 1;
     unsigned long cp = *p;
@@ -111,7 +210,7 @@ void showControlsInPlace(char* s, int keepLineEnds) {
       length = utf8Character(p, n, cp);
       if (length == 0) {
         length = 1;
-        cp = vok::edition::byteText ? 0xFF : *p;
+        cp = strayByteAs(*p);
       }
     }
     if (*p == '\n' && keepLineEnds == 1) {
@@ -125,7 +224,20 @@ void showControlsInPlace(char* s, int keepLineEnds) {
     p += length;
     n -= length;
   }
-  *to = '\0';
+  return static_cast<size_t>(to - s);
+}
+
+}  // namespace
+
+// The one terminal rule. UTF-8 is decoded: a C0 control, DEL, a C1 control,
+// or a stray byte 0x80 to 0x9F (a control on an 8-bit terminal) shows as one
+// '?'. In the byte-text editions a stray byte 0x80 to 0x9F stays where the
+// terminal's code page has letters there (see strayByteAs), but a C1 control
+// written in UTF-8 (C2 80 to C2 9F) still shows as '?'.
+void showControlsInPlace(char* s, int keepLineEnds) {
+  if (s == nullptr) return;
+  const size_t shown = showControlsInRange(reinterpret_cast<unsigned char*>(s), std::strlen(s), keepLineEnds);
+  s[shown] = '\0';
 }
 
 text withVisibleControls(const char* t) {

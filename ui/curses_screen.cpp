@@ -40,15 +40,8 @@ namespace vok {
 // output redirected, as in "vok proj > out") on the process's terminal, as a
 // console program draws on its console whatever its standard output is.
 CursesScreen::CursesScreen() {
-  if (isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) != 1) {
-    terminal_ = std::fopen("/dev/tty", "w");
-    if (terminal_ != nullptr && isatty(fileno(terminal_)) != 1) {
-      std::fclose(terminal_);
-      terminal_ = nullptr;
-    }
-  }
-  FILE* out = terminal_ != nullptr ? terminal_ : stdout;
-  if (isatty(STDIN_FILENO) != 1 || isatty(fileno(out)) != 1) {
+  terminal_ = openTerminal();
+  if (isatty(STDIN_FILENO) != 1 || terminal_ == nullptr) {
     std::fprintf(stderr, "%s",
                  _("Vok: error: the full screen needs a terminal on standard input and output.\n"));
     return;
@@ -62,7 +55,7 @@ CursesScreen::CursesScreen() {
   // unknown type too, but it loses memory on that way out, and a type without
   // cursor addressing (such as "dumb") would start a screen that cannot work.
   int status = 0;
-  if (setupterm(nullptr, fileno(out), &status) != OK) {
+  if (setupterm(nullptr, fileno(terminal_), &status) != OK) {
     std::fprintf(stderr, _("Vok: error: unknown terminal type %s.\n"), terminalVisible(term).c_str());
     return;
   }
@@ -75,7 +68,7 @@ CursesScreen::CursesScreen() {
     return;
   }
   std::fflush(stdout);  // what was printed before stays in front of the screen
-  screen_ = newterm(nullptr, out, stdin);
+  screen_ = newterm(nullptr, terminal_, stdin);
   if (screen_ == nullptr) {
     std::fprintf(stderr, _("Vok: error: unknown terminal type %s.\n"), terminalVisible(term).c_str());
     return;
@@ -102,6 +95,25 @@ void CursesScreen::end() {
 
 // The stream the screen is drawn on.
 FILE* CursesScreen::output() const { return terminal_ != nullptr ? terminal_ : stdout; }
+
+// A stream of the screen's own on the terminal: standard output's descriptor
+// when that is the terminal, else the process's terminal; NULL when there is
+// none. Standard output itself may pass its bytes through the terminal rule,
+// which the screen's own control sequences must not meet.
+FILE* CursesScreen::openTerminal() {
+  FILE* terminal = nullptr;
+  if (isatty(STDOUT_FILENO) == 1) {
+    const int fd = dup(STDOUT_FILENO);
+    if (fd >= 0 && (terminal = fdopen(fd, "w")) == nullptr) close(fd);
+  } else if (isatty(STDIN_FILENO) == 1) {
+    terminal = std::fopen("/dev/tty", "w");
+  }
+  if (terminal != nullptr && isatty(fileno(terminal)) != 1) {
+    std::fclose(terminal);
+    terminal = nullptr;
+  }
+  return terminal;
+}
 
 // C0 controls, DEL and the C1 controls.
 bool isTerminalControl(unsigned long c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }

@@ -34,7 +34,9 @@ class CursesScreen {
 
  private:
   SCREEN* screen_ = nullptr;
-  FILE* terminal_ = nullptr;  // the process's terminal, opened when standard output is not it
+  static FILE* openTerminal();
+
+  FILE* terminal_ = nullptr;  // the screen's own stream on the terminal
 };
 
 // Whether a terminal could act on the character instead of showing it:

@@ -502,6 +502,13 @@ class TreeRoads(BashTestCase, vok_e2e.TreeRoads):
         return VOK
 
 
+class TerminalMessages(BashTestCase, vok_e2e.TerminalMessages):
+    """The one terminal rule in the byte edition (a UTF-8 locale)."""
+
+    def program(self):
+        return VOK
+
+
 def main():
     global VOK
     argv = list(sys.argv)

@@ -116,13 +116,15 @@ class World:
         return Result(p.returncode, p.stdout.decode("utf-8", "surrogateescape"),
                       p.stderr.decode("utf-8", "surrogateescape"))
 
-    def run_on_terminal(self, *args, cwd=None, timeout=60, program=None):
-        """Runs with standard output on a pseudo-terminal; its text as the
-        terminal received it (line ends as LF)."""
+    def run_on_terminal(self, *args, cwd=None, timeout=60, program=None, stderr_too=False, stdin=None,
+                        env=None):
+        """Runs with standard output (and with stderr_too standard error) on a
+        pseudo-terminal; its text as the terminal received it (line ends as LF)."""
         master, slave = pty.openpty()
-        env = self.env({"TERM": "dumb"})
-        p = subprocess.Popen([program or VOK] + list(args), stdin=subprocess.DEVNULL, stdout=slave,
-                             stderr=subprocess.PIPE, env=env, cwd=cwd or self.root)
+        env = self.env(dict({"TERM": "dumb"}, **(env or {})))
+        p = subprocess.Popen([program or VOK] + [os.fsencode(a) for a in args],
+                             stdin=subprocess.DEVNULL if stdin is None else stdin, stdout=slave,
+                             stderr=slave if stderr_too else subprocess.PIPE, env=env, cwd=cwd or self.root)
         os.close(slave)
         chunks = []
         while True:
@@ -138,8 +140,10 @@ class World:
                 break
             chunks.append(data)
         os.close(master)
-        err = p.stderr.read()
-        p.stderr.close()
+        err = b""
+        if not stderr_too:
+            err = p.stderr.read()
+            p.stderr.close()
         p.wait(timeout)
         out = b"".join(chunks).replace(b"\r\n", b"\n")
         return Result(p.returncode, out, err)
@@ -1172,6 +1176,78 @@ class Shares(VokTestCase):
         r = self.w.run("-c", "//srv/a/d1")
         self.assertEqual(r.rc, 0, r)
         self.assertNotIn("->", r.out)
+
+
+class TerminalMessages(VokTestCase):
+    """Every message that reaches a terminal, on standard output or standard
+    error, goes through the one terminal rule: a name from a tree file, an
+    option or the current directory cannot drive the terminal."""
+
+    ESC = "\x1b]0;owned\x07\x1b[2J"
+
+    def program(self):
+        return VOK
+
+    def enc(self, s):
+        return s
+
+    def assertNoControls(self, r):
+        self.assertNotIn(b"\x1b", r.out, r)
+        self.assertNotIn(b"\x07", r.out, r)
+        self.assertNotIn(b"\x9b", r.out, r)
+        self.assertNotIn(b"\xc2\x9b", r.out, r)
+
+    def test_messages_with_hostile_names_on_a_terminal(self):
+        # these reached the terminal raw: the alias message, the read
+        # messages of -f, -xf, -n and -u, the removal and scan messages
+        (inside,) = self.w.mkdirs("alias" + self.ESC)
+        missing = os.path.join(self.w.tree, "gone" + self.ESC)
+        bob = os.path.join(self.w.root, "users", "bob")
+        os.makedirs(bob)
+        with open(os.path.join(bob, "treedata.vok"), "wb") as f:
+            f.write(os.fsencode(missing) + b"\n")
+        rows = [
+            (["-l", "x"], inside),
+            (["-f", missing, "unique1"], None),
+            (["-xf", missing, "-s"], None),
+            (["-n", missing, "unique1"], None),
+            (["-u", missing], None),
+            (["-r", missing], None),
+            (["-rmtree", missing], None),
+            (["-A", missing], None),
+            (["-S", missing], None),
+            (["-m", os.path.join(missing, "deeper")], None),
+            (["-u", "bob", "gone*"], None),
+            (["-c", missing], None),
+            ([missing], None),
+        ]
+        for args, cwd in rows:
+            with self.subTest(args=args[0]):
+                r = self.w.run_on_terminal(*args, cwd=cwd, program=self.program(), stderr_too=True,
+                                           env={"VOKUSERSHOME": os.path.join(self.w.root, "users")})
+                self.assertNoControls(r)
+                self.assertIn(b"?]0;owned??[2J", r.out, r)
+
+    def test_a_lone_control_byte_in_names_and_lists_on_a_terminal(self):
+        # 0x9b alone is a one-byte control sequence introducer: the arrow
+        # line, the numbered list and the stack list let it through
+        raw = os.fsencode(self.w.tree) + b"/c1\x9bname"
+        os.makedirs(raw)
+        other = os.fsencode(self.w.tree) + b"/c1\x9bother"
+        os.makedirs(other)
+        self.w.write("treedata.vok", raw + b"\n" + other + b"\n")
+        r = self.w.run_on_terminal("c1*name", program=self.program(), stderr_too=True)
+        self.assertNoControls(r)
+        r = self.w.run_on_terminal("-o", "c1*", program=self.program(), stderr_too=True,
+                                   stdin=subprocess.DEVNULL)
+        self.assertNoControls(r)
+        self.w.write("stack.vok", b"1 1\n" + raw + b"\n" + other + b"\n")
+        r = self.w.run_on_terminal("-o", "=", program=self.program(), stderr_too=True)
+        self.assertNoControls(r)
+        self.assertIn(b"c1?name", r.out, r)
+        # a file or a pipe keeps the bytes
+        r = self.w.run("-od", "c1*name")
+        self.assertIn(raw, r.out if isinstance(r.out, bytes) else os.fsencode(r.out))
 
 
 def take_program(argv, script, fallback=None):

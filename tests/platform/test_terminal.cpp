@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "platform/platform.h"
@@ -95,6 +96,33 @@ TEST(OutputSession, BuffersStandardOutputAndKeepsItsOrderWithStandardError) {
   EXPECT_EQ(both, "one c:/a\ntwo\nthree four\nfive\nsix\n");
   EXPECT_EQ(stderr, before) << "standard error is itself again";
   EXPECT_FALSE(vok::terminal::stdoutBuffered());
+}
+
+// A run's output session on a terminal: every message, on standard output
+// or standard error, printed by any road, goes through the terminal rule (an
+// alias message and the read errors printed with printf reached the terminal
+// raw); a character cut between two writes stays whole, and the two streams
+// keep their order.
+TEST(OutputSession, PassesEverythingForATerminalThroughTheRule) {
+  FILE* const out = stdout;
+  FILE* const err = stderr;
+  std::optional<vok::testing::Printed> shown = platformtest::printedToTerminal(
+      [&] {
+        vok::terminal::OutputSession session;
+        EXPECT_EQ(stdoutIsTerminal(), 1);
+        std::printf("Vok: /a\x1b]0;x\x07 added\n");
+        std::printf("head: ");
+        std::fprintf(stderr, "Vok: error: /b\x1b[2J\xc2\x9b\n");
+        std::fputs("caf\xc3", stdout);
+        std::fflush(stdout);
+        std::fputs("\xa9 \x9b\n", stdout);
+        consolePrintf("%s\n", "/c\x1b[1m");
+      },
+      platformtest::AlsoOnTerminal::standardError);
+  if (!shown) GTEST_SKIP() << "no pseudo-terminal";
+  EXPECT_EQ(shown->out, "Vok: /a?]0;x? added\nhead: Vok: error: /b?[2J?\ncaf\xc3\xa9 ?\n/c?[1m\n");
+  EXPECT_EQ(stdout, out) << "standard output is itself again";
+  EXPECT_EQ(stderr, err) << "standard error is itself again";
 }
 
 }  // namespace
