@@ -50,7 +50,7 @@ class Case:
     with the directory the script must enter, or "nothing"."""
 
     def __init__(self, name, dirs, steps, end, cwd=None, args=("-g",), size=(80, 24), edition="unicode",
-                 escapes=False, stored=None, drive=""):
+                 escapes=False, stored=None, drive="", term="screen"):
         self.name = name
         self.dirs = dirs
         self.steps = steps
@@ -62,6 +62,7 @@ class Case:
         self.escapes = escapes  # capture with the colour and attribute escapes
         self.stored = stored  # extra stored paths that need not exist
         self.drive = drive  # put in front of every stored path
+        self.term = term
 
 
 def siblings(n):
@@ -201,6 +202,12 @@ CASES = [
         Step(None, "colours.txt", marker="@/p/a"),
         Step(lit("q")),
     ]),
+    # -K on a terminal without colours: a bold tree and a plain status window.
+    Case("colours_mono", FOLD_TREE, cwd="p/a", args=["-g", "-K"], term="vt100", escapes=True,
+         end=("nothing",), steps=[
+        Step(None, "colours_mono.txt", marker="@/p/a"),
+        Step(lit("q")),
+    ]),
     # -T from the command line, and -gc: centred from the start.
     Case("options_T_gc", siblings(40), cwd="a20", args=["-gc", "-T"], end=("nothing",), steps=[
         Step(None, marker="a20"),
@@ -315,7 +322,7 @@ class Run:
     def start(self):
         case, w = self.case, self.world
         cwd = w.path(case.cwd) if case.cwd is not None else os.path.dirname(w.root)
-        command = ["env", "-i", "PATH=/usr/bin:/bin", "TERM=screen", "LC_ALL=C.UTF-8", "ESCDELAY=50",
+        command = ["env", "-i", "PATH=/usr/bin:/bin", "TERM=" + case.term, "LC_ALL=C.UTF-8", "ESCDELAY=50",
                    "HOME=" + w.home, "VOKHOME=" + w.vokhome, "STATUS=" + self.status_file,
                    "sh", "-c", '"$@"; echo $? > "$STATUS"', "sh", self.program, *case.args]
         width, height = case.size
