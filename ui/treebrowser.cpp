@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int kColours = 8;  // graphics flag of -K
-
 // The browser; its cursor row and offset carry over to a later call.
 TreeBrowser browser;
 
@@ -64,7 +62,7 @@ void applyHomeFlagRule(char* path, int homeFlag) {
 // The screen and the pads; false (after a message) when they cannot be made.
 bool openWindows(TreeBrowser& b, vok::CursesScreen& screen, int flags) {
   if (!screen.started()) return false;
-  if ((flags & kColours) != 0) initTreeColors();
+  if ((flags & kTreeColours) != 0) initTreeColors();
   keypad(stdscr, TRUE);
   intrflush(stdscr, FALSE);
   // Raw rather than cbreak: CTRL-c, CTRL-q and the like must arrive as keys.
@@ -80,7 +78,7 @@ bool openWindows(TreeBrowser& b, vok::CursesScreen& screen, int flags) {
     std::fprintf(stderr, "%s", _("Vok: error creating scroll window.\n"));
     return false;
   }
-  if ((flags & kColours) != 0) {
+  if ((flags & kTreeColours) != 0) {
     colorBox(b.scroll, static_cast<int>(kTreeColorPair | A_BOLD), 0);
     colorBox(b.status, kStatusColorPair, 0);
   }
@@ -95,7 +93,7 @@ TreeOutcome keyLoop(TreeBrowser& b) {
     if (!readKey(key)) return TreeOutcome::kAbort;
     const int before = b.view.cursor->y;
     const TreeOutcome outcome = handleTreeKey(b, key);
-    if ((b.view.keyFlags & 16) != 0)
+    if ((b.view.keyFlags & kTreeCentred) != 0)
       updateTreeScreen(b, 0, 1);
     else
       updateTreeScreen(b, before - b.view.cursor->y, 0);
@@ -125,7 +123,6 @@ const char* browseTree(dirnode root, int* homeFlag, int ignoreCase, int graphics
   b.view.ignoreCase = ignoreCase;
   b.view.ignoreDiacritics = ignoreDiacritics;
   b.view.searchMode = 0;
-  b.outcome = TreeOutcome::kGoOn;
 
   TreeOutcome outcome = TreeOutcome::kAbort;
   {
@@ -135,7 +132,7 @@ const char* browseTree(dirnode root, int* homeFlag, int ignoreCase, int graphics
       refresh();
       updateTreeScreen(b, 0, 1);
       outcome = keyLoop(b);
-      screen.end();  // the pads go with the screen
+      screen.end();                       // the pads go with the screen
       std::fputc('\n', screen.output());  // the terminal, also when standard output is redirected
       std::fflush(screen.output());
     }

@@ -10,9 +10,6 @@
 
 namespace {
 
-constexpr int kCentredMode = 16;  // key flag of -gc and 't'
-constexpr int kAsciiLines = 32;   // drawing flag of -T and 'T'
-
 // The control character of a letter.
 constexpr int ctrl(char c) { return c & 0x1F; }
 constexpr int kBackspace = 8;
@@ -116,13 +113,13 @@ void addTyped(TreeBrowser& b, int character) {
 // ---- modes, help, ends ----
 
 TreeOutcome toggleCentred(TreeBrowser& b, TreeKey) {
-  viewOf(b).keyFlags ^= kCentredMode;
+  viewOf(b).keyFlags ^= kTreeCentred;
   updateTreeScreen(b, 0, 1);
   return TreeOutcome::kGoOn;
 }
 
 TreeOutcome toggleAscii(TreeBrowser& b, TreeKey) {
-  viewOf(b).drawFlags ^= kAsciiLines;
+  viewOf(b).drawFlags ^= kTreeAsciiLines;
   return TreeOutcome::kGoOn;
 }
 
@@ -189,8 +186,8 @@ TreeOutcome unfoldHere(TreeBrowser& b, TreeKey) {
 
 // ---- the tables ----
 
-constexpr bool C = false;  // a typed character
-constexpr bool F = true;   // a function key
+constexpr bool C = false;  // the key is a typed character
+constexpr bool F = true;   // the key is a function key
 
 // Read outside SEARCH MODE only.
 const KeyBinding kNavigateTable[] = {

@@ -14,8 +14,7 @@
 
 namespace {
 
-constexpr int kAsciiLines = 32;  // drawing flag of -T and 'T'
-constexpr int kHelpRows = 22;    // the help needs a scroll window of more rows
+constexpr int kHelpRows = 22;  // the help needs a scroll window of more rows
 
 #if !defined(VOK_BYTE_TEXT)
 // A tree line and a status path in UTF-16, as they are drawn.
@@ -56,7 +55,7 @@ void showNameControls(char* t, size_t length, dirnode last) {
 
 // The curses character of a line code from 1 to 5.
 chtype lineCharacter(int code, int drawFlags) {
-  const bool ascii = (drawFlags & kAsciiLines) != 0;
+  const bool ascii = (drawFlags & kTreeAsciiLines) != 0;
   switch (code) {
     case kTreeHorizontal: return ascii ? '-' : ACS_HLINE;
     case kTreeVertical: return ascii ? '|' : ACS_VLINE;

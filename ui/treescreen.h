@@ -5,6 +5,10 @@
 #include "ui/curses_screen.h"
 #include "ui/treenav.h"
 
+// Bits of the graphics flags that the browser reads.
+constexpr int kTreeColours = 8;      // -K: colours
+constexpr int kTreeCentred = 16;     // -gc and 't': the cursor's line on the middle row
+constexpr int kTreeAsciiLines = 32;  // -T and 'T': ASCII line characters
 // Colour pairs of option -K.
 constexpr int kTreeColorPair = 2;    // white on blue, the tree
 constexpr int kStatusColorPair = 6;  // white on red, the status rows
@@ -26,12 +30,11 @@ enum class TreeOutcome {
 };
 
 // The browser: the view the navigation keeps (cursor, zoom stack, search
-// text, cursor row and offset), the two pads, and how the keys ended it.
+// text, flags, cursor row and offset) and the two pads.
 struct TreeBrowser {
   TreeView view;
   WINDOW* scroll = nullptr;  // rows x COLS: the tree lines
   WINDOW* status = nullptr;  // 3 x COLS: rule, path, search line or key hint
-  TreeOutcome outcome = TreeOutcome::kGoOn;
 };
 
 // Redraws both windows; change is the cursor's old line minus its new one,

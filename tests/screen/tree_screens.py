@@ -50,7 +50,7 @@ class Case:
     with the directory the script must enter, or "nothing"."""
 
     def __init__(self, name, dirs, steps, end, cwd=None, args=("-g",), size=(80, 24), edition="unicode",
-                 escapes=False, stored=None, drive="", term="screen"):
+                 escapes=False, stored=None, drive="", term="screen", history=False):
         self.name = name
         self.dirs = dirs
         self.steps = steps
@@ -63,6 +63,7 @@ class Case:
         self.stored = stored  # extra stored paths that need not exist
         self.drive = drive  # put in front of every stored path
         self.term = term
+        self.history = history  # capture the lines scrolled off the pane too
 
 
 def siblings(n):
@@ -197,6 +198,10 @@ CASES = [
         Step(lit(" "), marker="/ = search forward"),
         Step(key("C-c")),
     ]),
+    # Three lines leave no row for the tree: a message and the plain end.
+    Case("small_screen", FOLD_TREE, cwd="p", size=(80, 3), history=True, end=("nothing",), steps=[
+        Step(None, marker="Vok: error creating scroll window."),
+    ]),
     # -K: white on blue, bold, for the tree and white on red for the status rows.
     Case("colours", FOLD_TREE, cwd="p/a", args=["-g", "-K"], escapes=True, end=("nothing",), steps=[
         Step(None, "colours.txt", marker="@/p/a"),
@@ -241,10 +246,12 @@ class Tmux:
         return subprocess.run(["tmux", "-S", self.socket, "-f", "/dev/null", *args], check=check,
                               capture_output=True, text=True)
 
-    def capture(self, escapes=False):
+    def capture(self, escapes=False, history=False):
         args = ["capture-pane", "-p", "-t", self.name]
         if escapes:
             args.append("-e")
+        if history:
+            args += ["-S", "-"]
         return self.run(*args).stdout
 
 
@@ -317,7 +324,7 @@ class Run:
         self.tmux = Tmux(os.path.join(workdir, "tmux-" + case.name), "tree")
 
     def screen(self):
-        return normalise(self.world.masked(self.tmux.capture(self.case.escapes)))
+        return normalise(self.world.masked(self.tmux.capture(self.case.escapes, self.case.history)))
 
     def start(self):
         case, w = self.case, self.world
