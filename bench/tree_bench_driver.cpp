@@ -4,6 +4,7 @@
 // times go to standard error.
 //
 //   tree_bench_driver FILE [--steps]
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -68,6 +69,17 @@ void timeSteps(dirnode root) {
       {"page down", [](dirnode d) { return lineStartNode(d, d->y + 21); }},
   };
   for (const auto& s : steps) std::fprintf(stderr, "%-14s %8.2f us\n", s.name, timeStep(nodes, s.step));
+  // the slowest step of each kind over every shown node
+  for (const auto& s : steps) {
+    double worst = 0;
+    for (dirnode n : nodes) {
+      auto t = Clock::now();
+      volatile dirnode keep = s.step(n);
+      (void)keep;
+      worst = std::max(worst, msSince(t));
+    }
+    std::fprintf(stderr, "%-14s %8.3f ms at worst\n", s.name, worst);
+  }
   // a page: the first nodes of a screen's lines, as the browser draws them
   auto start = Clock::now();
   int rows = 21;

@@ -192,17 +192,31 @@ int nodeDepth(dirnode node) {
 }
 
 // The next node of the same depth: the down sibling, else (without
-// alternative navigation) the next one in display order.
+// alternative navigation) the next one in display order. The walk is that of
+// goRight(…, 1), with the depth of each node it reaches kept along the way.
 dirnode goDown(dirnode node, int flags) {
   if (node == nullptr) return nullptr;
   if (node->down != nullptr) return node->down;
   if ((flags & kTreeAltNavigation) != 0) return node;
   const int depth = nodeDepth(node);
-  for (dirnode n = node;;) {
-    dirnode next = goRight(n, 1);
-    if (next == n) return goRight(node, 1);
+  dirnode n = node;
+  int d = depth;
+  for (;;) {
+    dirnode next = firstVisibleSubdir(n);
+    if (next != nullptr) {
+      ++d;
+    } else {
+      int up = d;
+      for (dirnode m = n; m != nullptr; m = m->parent, --up)
+        if (m->down != nullptr) {
+          next = m->down;
+          break;
+        }
+      if (next == nullptr) return goRight(node, 1);  // n is the last node
+      d = up;
+    }
     n = next;
-    if (nodeDepth(n) == depth) return n;
+    if (d == depth) return n;
   }
 }
 

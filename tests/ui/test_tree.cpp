@@ -398,6 +398,32 @@ TEST(TreeNavigation, LineLookUpGivesWhatTheSiblingWalkGives) {
   }
 }
 
+// goDown as a walk of goRight steps, each node's depth counted anew.
+dirnode goDownByWalk(dirnode node) {
+  if (node->down != nullptr) return node->down;
+  const int depth = nodeDepth(node);
+  for (dirnode n = node;;) {
+    dirnode next = goRight(n, 1);
+    if (next == n) return goRight(node, 1);
+    n = next;
+    if (nodeDepth(n) == depth) return n;
+  }
+}
+
+TEST(TreeNavigation, SameDepthStepGivesWhatTheDisplayOrderWalkGives) {
+  std::mt19937 random(5);
+  for (int round = 0; round < 20; ++round) {
+    Tree tree(randomPaths(random, 200));
+    foldAtRandom(tree.root(), random);
+    tree.relayout();
+    dirnode n = tree.root();
+    do {
+      ASSERT_EQ(goDown(n, 0), goDownByWalk(n)) << nodePath(n);
+      n = nextNodeWrap(n);
+    } while (n != tree.root());
+  }
+}
+
 TEST(TreeLayout, NameWidthsAreThoseOfTheConsole) {
   // layout and lines count ASCII names a column a byte without converting them
   const char* names[] = {"abc", "a b~", "\xc3\xa9t\xc3\xa9", "\xe4\xb8\xad\xe6\x96\x87", "tab\there", "\x7f"};
