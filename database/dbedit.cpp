@@ -206,28 +206,40 @@ void returnTo(const std::string& dir) {
   if (changeDirReported(dir.c_str(), 0) != 0) eraseLost = true;
 }
 
-Erased eraseSubdirectory(const std::string& here, const std::string& name, vok::EraseReader read);
+// Deletes one file of the current directory, named as the search gave it;
+// a failure is reported with the error number and the erase goes on.
+void removeFileHere(const char* name) {
+  char layerName[DD_MAXPATH];
+  if (!vok::layerNameOf(name, layerName)) {
+    reportFileNotRemoved(name, EINVAL);
+    return;
+  }
+  errno = 0;
+  if (removeFileHereNamed(layerName) != 0) reportFileNotRemoved(name, errno != 0 ? errno : EIO);
+}
+
+Erased eraseSubdirectory(const std::string& here, const std::string& name);
 
 // Deletes every file of the current directory (here) and every
 // sub-directory with all it holds. The search ends before anything is
 // entered; sub-directories go in search order.
-void eraseEntriesHere(const std::string& here, vok::EraseReader read) {
+void eraseEntriesHere(const std::string& here) {
   nameQueue subdirs;
-  read(&subdirs);
+  queueSubdirectoriesPassFiles(&subdirs, removeFileHere);
   while (!eraseLost && nameQueueTake(&subdirs, eraseTaken)) {
     std::string name = eraseTaken;
     if (!vok::layerNameOf(name.c_str(), eraseLayerName)) {
       reportFileNotRemoved(name.c_str(), EINVAL);
       continue;
     }
-    if (eraseSubdirectory(here, name, read) == Erased::kLeftAlone || eraseLost) continue;
+    if (eraseSubdirectory(here, name) == Erased::kLeftAlone || eraseLost) continue;
     vok::layerNameOf(name.c_str(), eraseLayerName);
     removeDirReported(eraseLayerName, 0);
   }
 }
 
 // Erases what the sub-directory name of here holds and comes back to here.
-Erased eraseSubdirectory(const std::string& here, const std::string& name, vok::EraseReader read) {
+Erased eraseSubdirectory(const std::string& here, const std::string& name) {
   vok::layerNameOf(name.c_str(), eraseLayerName);
   if (changeDirReported(eraseLayerName, 0) != 0) return Erased::kNotEntered;
   std::string inside;
@@ -241,83 +253,9 @@ Erased eraseSubdirectory(const std::string& here, const std::string& name, vok::
     returnTo(here);
     return Erased::kLeftAlone;
   }
-  eraseEntriesHere(inside, read);
+  eraseEntriesHere(inside);
   if (!eraseLost) returnTo(here);
   return Erased::kDone;
-}
-
-}  // namespace
-
-namespace vok {
-
-// Deletes one file of the current directory, named as the search gave it.
-void removeFileHere(const char* name, int (*removeFile)(const char* layerName)) {
-  char layerName[DD_MAXPATH];
-  if (!layerNameOf(name, layerName)) {
-    reportFileNotRemoved(name, EINVAL);
-    return;
-  }
-  errno = 0;
-  if (removeFile(layerName) != 0) reportFileNotRemoved(name, errno != 0 ? errno : EIO);
-}
-
-// Deletes everything inside directory, leaving the current directory in its
-// parent when it could be entered.
-int eraseDirContentsWith(const char* directory, EraseReader read) {
-  if (directory == nullptr || read == nullptr) return 0;
-  int result = changeDirReported(directory, 0);
-  if (result != 0) return result;
-  std::string here;
-  if (!readCurrentDir(&here)) {
-    changeDirReported("..", 0);
-    return 1;
-  }
-  eraseEntriesHere(here, read);
-  if (eraseLost) {
-    eraseLost = false;
-    return 1;
-  }
-  return changeDirReported("..", 0);
-}
-
-}  // namespace vok
-
-// The 32-bit DOS editions read directories with DOS find-first and find-next
-// (the DOS platform layer's eraseDirContents); every other edition reads
-// them with the find record here.
-#if !defined(VOK_EDITION_DOS32) && !defined(VOK_EDITION_DOS32_BASH)
-
-namespace {
-
-constexpr int kSearchMask = 0x77;
-constexpr unsigned kDirectoryBits = 0x4010;
-
-findRecord eraseFind;  // the one search of an erase; a level's search ends before it descends
-
-// Deletes a file of the current directory by the name the layer takes.
-int removeLayerFile(const char* layerName) {
-#if defined(VOK_BYTE_TEXT)
-  return std::remove(layerName);
-#else
-  char16_t wide[DD_MAXPATH];
-  if (pathToUtf16(wide, layerName, DD_MAXPATH) < 0) {
-    errno = EILSEQ;
-    return -1;
-  }
-  return _wremove(wide);
-#endif
-}
-
-// Deletes the files of the current directory and queues its sub-directories.
-void eraseFilesQueueSubdirectories(nameQueue* subdirs) {
-  if (findFirstEntry(kFindAllPattern, &eraseFind, kSearchMask) != 0) return;
-  do {
-    if ((eraseFind.attrib & kDirectoryBits) != 0) {
-      if (!isDotName(eraseFind.name)) nameQueuePut(subdirs, eraseFind.name);
-    } else {
-      vok::removeFileHere(eraseFind.name, removeLayerFile);
-    }
-  } while (findNextEntry(&eraseFind) == 0);
 }
 
 }  // namespace
@@ -325,7 +263,18 @@ void eraseFilesQueueSubdirectories(nameQueue* subdirs) {
 // Deletes everything inside directory, leaving the current directory in its
 // parent when it could be entered.
 int eraseDirContents(const char* directory) {
-  return vok::eraseDirContentsWith(directory, eraseFilesQueueSubdirectories);
+  if (directory == nullptr) return 0;
+  int result = changeDirReported(directory, 0);
+  if (result != 0) return result;
+  std::string here;
+  if (!readCurrentDir(&here)) {
+    changeDirReported("..", 0);
+    return 1;
+  }
+  eraseEntriesHere(here);
+  if (eraseLost) {
+    eraseLost = false;
+    return 1;
+  }
+  return changeDirReported("..", 0);
 }
-
-#endif

@@ -4,8 +4,6 @@
 // holds, and dropping it with its subtree from the tree file.
 #pragma once
 
-struct nameQueue;
-
 // Appends the current directory in stored form to the file, then, when
 // parents is non-zero, each of its parents down to the first '/'.
 void appendCwdToFile(const char* filePath, int* homeFlag, int parents);
@@ -24,19 +22,3 @@ void removeDirAndRecord(char* directory, const char* treeFilePath, int recursive
 // itself); the current directory is directory's parent afterwards when it
 // could be entered. 0 when the directory was entered and left normally.
 int eraseDirContents(const char* directory);
-
-namespace vok {
-// Reads the current directory for an erase: deletes each of its files (with
-// removeFileHere) and queues its sub-directories but "." and "..", in the
-// order of the edition's directory search; the search is over when it
-// returns, so one search record serves every level.
-using EraseReader = void (*)(nameQueue* subdirs);
-// eraseDirContents reading every directory with read. Each sub-directory is
-// entered by its name as layerNameOf gives it and erased only when it then
-// is parent/name; each level goes back to its parent by the parent's path.
-int eraseDirContentsWith(const char* directory, EraseReader read);
-// Deletes the file name (as the search gave it) of the current directory with
-// removeFile, which is handed the name in the form the file-system layer
-// takes; a failure is reported with the error number and the erase goes on.
-void removeFileHere(const char* name, int (*removeFile)(const char* layerName));
-}  // namespace vok

@@ -10,19 +10,13 @@
 // stands in parent/name before it writes or reads anything, and otherwise
 // goes back to its parent by the parent's full path.
 //
-// A level lists its sub-directories with the host's own directory listing,
-// which gives each entry's type without examining it, wherever that yields
-// exactly the names, types and order of the directory search; a directory
-// holding a name the search might treat otherwise is read by the search.
-//
 // The walk itself is the same in every edition; only the reading of one
-// directory differs. The 32-bit DOS editions read it with the DOS search in
-// their platform layer, which calls the walk here. The tree file set-up is
-// the same in every edition, but for the mark: the byte-text editions begin a
-// new tree file with its first line.
+// directory differs, and the platform does it (queueSubdirectoriesHere of
+// platform/filesys.h). The tree file set-up is the same in every edition,
+// but for the mark: the byte-text editions begin a new tree file with its
+// first line.
 #include "database/scan.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -204,50 +198,6 @@ unsigned relativeOffset(const char* root, const char* savedDir, int* homeFlag) {
 
 }  // namespace
 
-nameQueue::~nameQueue() {
-  while (head != nullptr) {
-    nameQueueNode* next = head->next;
-    std::free(head);
-    head = next;
-  }
-}
-
-// Appends a copy of name to the queue; allocation failure drops the name only.
-void nameQueuePut(nameQueue* queue, const char* name) {
-  if (queue == nullptr || name == nullptr || name[0] == '\0') return;
-  size_t length = std::strlen(name);
-  if (length >= DD_MAXPATH) return;  // nameQueueTake could not hand it back whole
-  auto* node = static_cast<nameQueueNode*>(std::malloc(offsetof(nameQueueNode, name) + length + 1));
-  if (node == nullptr) {
-    std::perror("malloc");
-    return;
-  }
-  node->next = nullptr;
-  std::memcpy(node->name, name, length + 1);
-  if (queue->head == nullptr)
-    queue->head = node;
-  else
-    queue->tail->next = node;
-  queue->tail = node;
-}
-
-// Moves the first name of the queue into buffer.
-int nameQueueTake(nameQueue* queue, char* buffer) {
-  if (queue == nullptr || queue->head == nullptr) return 0;
-  nameQueueNode* node = queue->head;
-  std::memcpy(buffer, node->name, std::strlen(node->name) + 1);
-  queue->head = node->next;
-  std::free(node);
-  return 1;
-}
-
-// Tells the entries "." and ".." (alone or before a '/') from other names.
-int isDotName(const char* name) {
-  if (name == nullptr || name[0] != '.') return 0;
-  if (name[1] == '\0' || name[1] == '/') return 1;
-  return name[1] == '.' && (name[2] == '\0' || name[2] == '/');
-}
-
 namespace vok {
 
 // The text to hand to the file-system layer for an entry found in the
@@ -385,21 +335,17 @@ void writeTreeLine(const char* path, unsigned offset, FILE* treeFile) {
   std::putc('\n', treeFile);
 }
 
-}  // namespace
-
-namespace vok {
-
 // Writes the lines of directory and of everything below it that is not
 // excluded; depth first, each directory before its sub-directories.
 void walkTree(const char* directory, unsigned* offset, FILE* treeFile, int* homeFlag, nameset excludeList,
-              int quiet, SubdirectoryLister list) {
-  if (directory == nullptr || treeFile == nullptr || list == nullptr || walkLost) return;
+              int quiet) {
+  if (directory == nullptr || treeFile == nullptr || walkLost) return;
   bool isChild = walkDepth > 0;
   WalkLevel level;
   size_t parentLength = walkHere.size();
   const char* enterAs = directory;
   if (isChild) {
-    if (!layerNameOf(directory, walkEnter)) return;
+    if (!vok::layerNameOf(directory, walkEnter)) return;
     enterAs = walkEnter;
   }
   if (changeDirReported(enterAs, quiet) != 0) return;
@@ -414,7 +360,7 @@ void walkTree(const char* directory, unsigned* offset, FILE* treeFile, int* home
       changeDirReported("..", quiet);
     return;
   }
-  if (isChild && !isChildPath(walkPath, walkHere.c_str(), parentLength, directory)) {
+  if (isChild && !vok::isChildPath(walkPath, walkHere.c_str(), parentLength, directory)) {
     returnToParent(parentLength);
     return;
   }
@@ -430,142 +376,20 @@ void walkTree(const char* directory, unsigned* offset, FILE* treeFile, int* home
   if (storable && firstBanHitOrNone(walkPath, excludeList) == -1) {
     writeTreeLine(walkPath, offset != nullptr ? *offset : 0, treeFile);
     nameQueue subdirs;
-    list(&subdirs);
+    queueSubdirectoriesHere(&subdirs);
     while (!walkLost && nameQueueTake(&subdirs, walkName)) {
-      walkTree(walkName, offset, treeFile, homeFlag, excludeList, 1, list);
+      walkTree(walkName, offset, treeFile, homeFlag, excludeList, 1);
       walkHere.resize(hereLength);
     }
   }
   if (!walkLost) leaveLevel(isChild, parentLength, quiet);
 }
 
-}  // namespace vok
-
-// The 32-bit DOS editions read directories with DOS find-first and find-next
-// (the DOS platform layer's finddirs and eraseDirContents); every other
-// edition walks with the find record here.
-#if !defined(VOK_EDITION_DOS32) && !defined(VOK_EDITION_DOS32_BASH)
-
-namespace {
-
-constexpr int kSearchMask = 0x77;
-constexpr unsigned kDirectoryBits = 0x4010;  // find attribute directory bit, stat directory type
-
-findRecord walkFind;  // the one search of the walk; a level's search ends before it descends
-
-// The directory search used for every directory, not only where the
-// host's own listing could stand in for it (tests compare the two).
-bool referencePath = false;
-
-// Reads the whole current directory through the directory search and queues
-// its sub-directories in search order; the search is over before any of them
-// is entered.
-void searchSubdirectories(nameQueue* subdirs) {
-  if (findFirstEntry(kFindAllPattern, &walkFind, kSearchMask) != 0) return;
-  do {
-    if ((walkFind.attrib & kDirectoryBits) != 0 && !isDotName(walkFind.name))
-      nameQueuePut(subdirs, walkFind.name);
-  } while (findNextEntry(&walkFind) == 0);
-}
-
-#if defined(__unix__) && !defined(VOK_BYTE_TEXT)
-// Length of the well-formed UTF-8 sequence at s, 0 when there is none.
-int utf8Length(const unsigned char* s) {
-  unsigned char b = s[0];
-  if (b < 0x80) return 1;
-  int need;
-  unsigned char lo = 0x80, hi = 0xBF;  // bounds of the second byte
-  if (b >= 0xC2 && b <= 0xDF) {
-    need = 1;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    need = 2;
-    if (b == 0xE0) lo = 0xA0;
-    if (b == 0xED) hi = 0x9F;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    need = 3;
-    if (b == 0xF0) lo = 0x90;
-    if (b == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
-  }
-  if (s[1] < lo || s[1] > hi) return 0;
-  for (int i = 2; i <= need; ++i)
-    if (s[i] < 0x80 || s[i] > 0xBF) return 0;
-  return need + 1;
-}
-
-// True for a name that the directory search reports unchanged and
-// classifies by the entry itself: well-formed UTF-8 that fits the search's
-// 260 units, no backslash, no drive-like prefix. Any other name may be
-// treated otherwise by the search, which then lists that directory.
-bool searchTakesAsItIs(const char* name) {
-  if (((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z')) && name[1] == ':')
-    return false;
-  int units = 0;
-  for (auto s = reinterpret_cast<const unsigned char*>(name); *s != 0;) {
-    if (*s == '\\') return false;
-    int n = utf8Length(s);
-    if (n == 0) return false;
-    units += n == 4 ? 2 : 1;
-    s += n;
-  }
-  return units < 260;
-}
-
-struct DirCloser {
-  void operator()(DIR* d) const { closedir(d); }
-};
-
-// Queues the sub-directories of the current directory from the host's own
-// listing, which tells each entry's type without examining it; the same
-// names in the same order as the directory search, links excluded. false
-// (nothing queued) when a name needs the search or the listing failed.
-bool listSubdirectories(nameQueue* subdirs) {
-  std::unique_ptr<DIR, DirCloser> dir(opendir("."));
-  if (!dir) return false;
-  nameQueue found;
-  errno = 0;
-  while (dirent* entry = readdir(dir.get())) {
-    const char* name = entry->d_name;
-    if (isDotName(name)) continue;
-    if (!searchTakesAsItIs(name)) return false;
-    bool isDir = entry->d_type == DT_DIR;
-    if (entry->d_type == DT_UNKNOWN) {
-      struct stat st;
-      isDir = fstatat(dirfd(dir.get()), name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
-    }
-    if (isDir) nameQueuePut(&found, name);
-    errno = 0;
-  }
-  if (errno != 0) return false;
-  subdirs->head = found.head;
-  subdirs->tail = found.tail;
-  found.head = nullptr;
-  return true;
-}
-#else
-bool listSubdirectories(nameQueue*) { return false; }
-#endif
-
-// Queues the sub-directories of the current directory in search order.
-void queueSubdirectories(nameQueue* subdirs) {
-  if (!referencePath && listSubdirectories(subdirs)) return;
-  searchSubdirectories(subdirs);
-}
-
 }  // namespace
 
-namespace vok {
-namespace scan {
-void setReferencePath(bool on) { referencePath = on; }
-}  // namespace scan
-}  // namespace vok
-
 // Writes the lines of directory and of everything below it that is not
-// excluded, reading each directory with the find record.
+// excluded, reading each directory through the platform.
 void finddirs(const char* directory, unsigned* offset, FILE* treeFile, int* homeFlag, nameset excludeList,
               int quiet) {
-  vok::walkTree(directory, offset, treeFile, homeFlag, excludeList, quiet, queueSubdirectories);
+  walkTree(directory, offset, treeFile, homeFlag, excludeList, quiet);
 }
-
-#endif

@@ -34,3 +34,20 @@ int removeDirReported(const char* path, int quiet);
 // 0 when path is an existing directory (links followed), else -1; a file
 // gives -1 silently, a path that cannot be examined -1 after a report.
 int isDirectory(const char* path, int quiet);
+
+// ---- The directory reading of the disk walks ----
+// The walks themselves (finddirs, eraseDirContents) are the database's; the
+// platform reads one directory for them. Each reader reads the whole current
+// directory in the order of the platform's directory search and is done
+// with the search when it returns, so one search serves every level of a
+// walk. A link is never given as a sub-directory.
+struct nameQueue;
+
+// Queues the sub-directories of the current directory, but "." and "..".
+void queueSubdirectoriesHere(nameQueue* subdirs);
+// The same, handing each file of the current directory to fileFound (its
+// name as the search gave it) while the search runs; a volume label is no file.
+void queueSubdirectoriesPassFiles(nameQueue* subdirs, void (*fileFound)(const char* name));
+// Deletes the file of the current directory that layerName names (a name
+// the file-system layer takes as it stands); 0, or non-zero with errno set.
+int removeFileHereNamed(const char* layerName);

@@ -1,20 +1,12 @@
-// The disk walks of the 32-bit DOS editions: the scan that writes one
-// tree-file line for every directory below a root, and the erase that
-// deletes everything inside a directory. Both read each directory with DOS
-// find-first and find-next into a find block of their own; an entry is a
-// sub-directory when its attribute byte has the directory bit, so links,
-// which the find block never calls directories, are not followed.
-//
-// Everything else of the walks (entering each directory and checking where
-// it led, the lines, the excludes, the climb back) is the common walk of the
-// database (walkTree, eraseDirContentsWith), which calls the readers here.
-#include <cstdio>
-
-#include "database/dbedit.h"
-#include "database/scan.h"
+// The DOS editions' reading of one directory for the disk walks (the scan
+// and the erase of the database): DOS find-first and find-next into a find
+// block of their own. An entry is a sub-directory when its attribute byte has
+// the directory bit, so links, which the find block never calls directories,
+// are not followed.
 #include "platform/dos32/shim/dos.h"
 #include "platform/dos32/shim/dosfind.h"
 #include "platform/filesys.h"
+#include "platform/namequeue.h"
 
 namespace {
 
@@ -27,9 +19,11 @@ constexpr unsigned kAllAttributes = 0x3F;
 dosFindBlock walkBlock;
 dosFindBlock eraseBlock;
 
+}  // namespace
+
 // Reads the whole current directory and queues its sub-directories in
 // search order.
-void queueSubdirectories(nameQueue* subdirs) {
+void queueSubdirectoriesHere(nameQueue* subdirs) {
   if (dosFindFirst(kAllEntries, kAllAttributes, &walkBlock) != 0) return;
   do {
     if ((walkBlock.attrib & kDosDirectory) != 0 && !isDotName(walkBlock.name))
@@ -37,30 +31,18 @@ void queueSubdirectories(nameQueue* subdirs) {
   } while (dosFindNext(&walkBlock) == 0);
 }
 
-// Deletes the files of the current directory and queues its sub-directories
-// in search order. The volume label is no file.
-void eraseFilesQueueSubdirectories(nameQueue* subdirs) {
+// Queues the sub-directories of the current directory in search order and
+// hands its files to fileFound. The volume label is no file.
+void queueSubdirectoriesPassFiles(nameQueue* subdirs, void (*fileFound)(const char* name)) {
   if (dosFindFirst(kAllEntries, kAllAttributes, &eraseBlock) != 0) return;
   do {
     if ((eraseBlock.attrib & kDosDirectory) != 0) {
       if (!isDotName(eraseBlock.name)) nameQueuePut(subdirs, eraseBlock.name);
     } else if ((eraseBlock.attrib & kDosVolumeLabel) == 0) {
-      vok::removeFileHere(eraseBlock.name, dosRemove);
+      fileFound(eraseBlock.name);
     }
   } while (dosFindNext(&eraseBlock) == 0);
 }
 
-}  // namespace
-
-// Writes the lines of directory and of everything below it that is not
-// excluded, reading each directory with the DOS search.
-void finddirs(const char* directory, unsigned* offset, FILE* treeFile, int* homeFlag, nameset excludeList,
-              int quiet) {
-  vok::walkTree(directory, offset, treeFile, homeFlag, excludeList, quiet, queueSubdirectories);
-}
-
-// Deletes everything inside directory, leaving the current directory in its
-// parent when it could be entered.
-int eraseDirContents(const char* directory) {
-  return vok::eraseDirContentsWith(directory, eraseFilesQueueSubdirectories);
-}
+// Deletes a file of the current directory with the DOS delete.
+int removeFileHereNamed(const char* layerName) { return dosRemove(layerName); }

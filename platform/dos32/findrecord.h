@@ -41,3 +41,8 @@ int makeDirReported(const char* path, int mode, int quiet);
 // The form the common callers use: they make every directory with 0777.
 inline int makeDirReported(const char* path, int quiet) { return makeDirReported(path, 0x1FF, quiet); }
 #endif
+
+namespace vok::walk {
+// The DOS search gives a directory's names in byte order on this host.
+constexpr bool searchInNameOrder = true;
+}  // namespace vok::walk

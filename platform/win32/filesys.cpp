@@ -213,3 +213,13 @@ void printSystemError(uint32_t code) {
   std::fprintf(stderr, "%s\n", text);
   LocalFree(text);
 }
+
+// Deletes a file of the current directory by the name the layer takes.
+int removeFileHereNamed(const char* layerName) {
+  char16_t wide[DD_MAXPATH];
+  if (pathToUtf16(wide, layerName, DD_MAXPATH) < 0) {
+    errno = EILSEQ;
+    return -1;
+  }
+  return _wremove(wide);
+}

@@ -37,3 +37,19 @@ int findEntryFill(findRecord* rec);
 int makeDirReported(const char* path, int quiet);
 // Prints the system's text for a system error code on standard error.
 void printSystemError(uint32_t code);
+
+// The disk walks read directories with this find record (platform/findwalk.cpp).
+#define VOK_FIND_RECORD_WALK 1
+
+namespace vok {
+namespace walk {
+// The search gives a directory's names in the host's own order.
+constexpr bool searchInNameOrder = false;
+}  // namespace walk
+namespace scan {
+// When on, the walk reads every directory through the directory search;
+// otherwise the host's own listing stands in for it wherever it gives the
+// same names in the same order. Tests hold the two against each other.
+void setReferencePath(bool on);
+}  // namespace scan
+}  // namespace vok

@@ -22,6 +22,7 @@
 #include "database/disk_testing.h"
 #include "database/scan.h"
 #include "database/treefile.h"
+#include "platform/filesys.h"
 #include "support/testing.h"
 
 namespace fs = std::filesystem;
@@ -49,12 +50,7 @@ void makeDirs(const TempDir& t, const std::vector<std::string>& dirs) {
 // The 32-bit DOS editions walk with the DOS search, which hands out the
 // names of a directory in byte order on this host; the other editions walk
 // with the find record, whose order is the host's own.
-#if defined(VOK_EDITION_DOS32) || defined(VOK_EDITION_DOS32_BASH)
-#define VOK_TEST_DOS_WALK 1
-constexpr bool kWalkInNameOrder = true;
-#else
-constexpr bool kWalkInNameOrder = false;
-#endif
+constexpr bool kWalkInNameOrder = vok::walk::searchInNameOrder;
 
 // The lines a scan must give: a walk in the directory order of the walk's
 // search, each directory before what lies below it, links and excluded paths
@@ -517,7 +513,7 @@ TEST_F(ScanTest, NamesThatLookLikePathsDoNotLeadTheWalkAstray) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), tree / "c:/x"), lines.end());
 }
 
-#if !defined(VOK_TEST_DOS_WALK)
+#if defined(VOK_FIND_RECORD_WALK)
 // Turns the walk's reference road on for one scope.
 struct ReferenceWalk {
   ReferenceWalk() { vok::scan::setReferencePath(true); }

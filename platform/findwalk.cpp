@@ -1,0 +1,153 @@
+// The disk walks' reading of one directory over the find record
+// (findFirstEntry, findNextEntry), for the platforms whose directory search
+// is the find record of platform/filesys.h.
+//
+// A level lists its sub-directories with the host's own directory listing,
+// which gives each entry's type without examining it, wherever that yields
+// exactly the names, types and order of the directory search; a directory
+// holding a name the search might treat otherwise is read by the search.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "platform/filesys.h"
+#include "platform/namequeue.h"
+
+namespace {
+
+constexpr int kSearchMask = 0x77;
+constexpr unsigned kDirectoryBits = 0x4010;  // find attribute directory bit, stat directory type
+
+findRecord walkFind;  // the one search of the walk; a level's search ends before it descends
+
+// The directory search used for every directory, not only where the
+// host's own listing could stand in for it (tests compare the two).
+bool referencePath = false;
+
+// Reads the whole current directory through the directory search and queues
+// its sub-directories in search order; the search is over before any of them
+// is entered.
+void searchSubdirectories(nameQueue* subdirs) {
+  if (findFirstEntry(kFindAllPattern, &walkFind, kSearchMask) != 0) return;
+  do {
+    if ((walkFind.attrib & kDirectoryBits) != 0 && !isDotName(walkFind.name))
+      nameQueuePut(subdirs, walkFind.name);
+  } while (findNextEntry(&walkFind) == 0);
+}
+
+#if defined(__unix__) && !defined(VOK_BYTE_TEXT)
+// Length of the well-formed UTF-8 sequence at s, 0 when there is none.
+int utf8Length(const unsigned char* s) {
+  unsigned char b = s[0];
+  if (b < 0x80) return 1;
+  int need;
+  unsigned char lo = 0x80, hi = 0xBF;  // bounds of the second byte
+  if (b >= 0xC2 && b <= 0xDF) {
+    need = 1;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    need = 2;
+    if (b == 0xE0) lo = 0xA0;
+    if (b == 0xED) hi = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    need = 3;
+    if (b == 0xF0) lo = 0x90;
+    if (b == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  if (s[1] < lo || s[1] > hi) return 0;
+  for (int i = 2; i <= need; ++i)
+    if (s[i] < 0x80 || s[i] > 0xBF) return 0;
+  return need + 1;
+}
+
+// True for a name that the directory search reports unchanged and
+// classifies by the entry itself: well-formed UTF-8 that fits the search's
+// 260 units, no backslash, no drive-like prefix. Any other name may be
+// treated otherwise by the search, which then lists that directory.
+bool searchTakesAsItIs(const char* name) {
+  if (((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z')) && name[1] == ':')
+    return false;
+  int units = 0;
+  for (auto s = reinterpret_cast<const unsigned char*>(name); *s != 0;) {
+    if (*s == '\\') return false;
+    int n = utf8Length(s);
+    if (n == 0) return false;
+    units += n == 4 ? 2 : 1;
+    s += n;
+  }
+  return units < 260;
+}
+
+struct DirCloser {
+  void operator()(DIR* d) const { closedir(d); }
+};
+
+// Queues the sub-directories of the current directory from the host's own
+// listing, which tells each entry's type without examining it; the same
+// names in the same order as the directory search, links excluded. false
+// (nothing queued) when a name needs the search or the listing failed.
+bool listSubdirectories(nameQueue* subdirs) {
+  std::unique_ptr<DIR, DirCloser> dir(opendir("."));
+  if (!dir) return false;
+  nameQueue found;
+  errno = 0;
+  while (dirent* entry = readdir(dir.get())) {
+    const char* name = entry->d_name;
+    if (isDotName(name)) continue;
+    if (!searchTakesAsItIs(name)) return false;
+    bool isDir = entry->d_type == DT_DIR;
+    if (entry->d_type == DT_UNKNOWN) {
+      struct stat st;
+      isDir = fstatat(dirfd(dir.get()), name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+    }
+    if (isDir) nameQueuePut(&found, name);
+    errno = 0;
+  }
+  if (errno != 0) return false;
+  subdirs->head = found.head;
+  subdirs->tail = found.tail;
+  found.head = nullptr;
+  return true;
+}
+#else
+bool listSubdirectories(nameQueue*) { return false; }
+#endif
+
+}  // namespace
+
+// Queues the sub-directories of the current directory in search order.
+void queueSubdirectoriesHere(nameQueue* subdirs) {
+  if (!referencePath && listSubdirectories(subdirs)) return;
+  searchSubdirectories(subdirs);
+}
+
+namespace vok {
+namespace scan {
+void setReferencePath(bool on) { referencePath = on; }
+}  // namespace scan
+}  // namespace vok
+
+namespace {
+
+findRecord eraseFind;  // the one search of an erase; a level's search ends before it descends
+
+}  // namespace
+
+// Queues the sub-directories of the current directory and hands its files
+// to fileFound, while the one search of the erase runs.
+void queueSubdirectoriesPassFiles(nameQueue* subdirs, void (*fileFound)(const char* name)) {
+  if (findFirstEntry(kFindAllPattern, &eraseFind, kSearchMask) != 0) return;
+  do {
+    if ((eraseFind.attrib & kDirectoryBits) != 0) {
+      if (!isDotName(eraseFind.name)) nameQueuePut(subdirs, eraseFind.name);
+    } else {
+      fileFound(eraseFind.name);
+    }
+  } while (findNextEntry(&eraseFind) == 0);
+}
