@@ -44,6 +44,31 @@ bool joinPath(char* buffer, const char* dir, const char* name) {
   return true;
 }
 
+// Makes a relative path absolute from where the run starts: the run changes
+// into the directory it goes to before it writes the stack and the go-script
+// (a relative name would put them there, out of the calling shell's sight),
+// and a scan walks through directories before anything is read. False when
+// the result would be longer than limit characters.
+bool anchorAtStart(char* path, size_t limit) {
+  const bool hasDrive = std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
+  if (path[0] == '/' || path[0] == '\\' || (hasDrive && (path[2] == '/' || path[2] == '\\'))) return true;
+  char here[DD_MAXPATH];
+  if (currentDirReported(here, DD_MAXPATH) == nullptr) return true;  // reported; left as it is
+  std::string joined = std::string(here) + "/" + (hasDrive ? path + 2 : path);
+  if (joined.size() > limit) return false;
+  std::strcpy(path, joined.c_str());
+  vok_fixpath(path, DD_MAXPATH);
+  return true;
+}
+
+// The value of an environment variable; NULL when it is unset or empty (an
+// empty VOKHOME or HOME named the root: data files and the go-script at "/",
+// a scan of the whole disk).
+const char* environmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && value[0] != '\0' ? value : nullptr;
+}
+
 }  // namespace vok::startup
 
 using namespace vok::startup;
@@ -65,28 +90,14 @@ void setProgramPaths(VokRun& run, const char* base, const char* goBase) {
   joinPath(run.stackFile, goBase, "/stack.vok");
 }
 
-// Makes a relative program-file directory absolute from where the run
-// starts: the run changes into the directory it goes to before it writes the
-// stack and the go-script, which a relative directory would put there, out of
-// the calling shell's sight. False when the result would not fit.
-bool anchorProgramDir(char* programDir) {
-  const bool hasDrive = std::isalpha(static_cast<unsigned char>(programDir[0])) && programDir[1] == ':';
-  if (programDir[0] == '/' || (hasDrive && programDir[2] == '/')) return true;
-  char here[DD_MAXPATH];
-  if (currentDirReported(here, DD_MAXPATH) == nullptr) return true;  // reported; left as it is
-  std::string joined = std::string(here) + "/" + (hasDrive ? programDir + 2 : programDir);
-  if (joined.size() > kHomeMax) return false;
-  std::strcpy(programDir, joined.c_str());
-  vok_fixpath(programDir, DD_MAXPATH);
-  return true;
-}
-
 }  // namespace
 
 namespace vok::startup {
 
 #if defined(VOK_UNICODE)
-constexpr const char* kDefaultLocaleDir = "c:/usr/local/share/locale";
+// The install prefix's catalogues, as a program path on drive C: (the host's
+// root), like every other path of the program.
+constexpr const char* kDefaultLocaleDir = "c:" VOK_DEFAULT_LOCALEDIR;
 
 // The user's locale, in the categories the program uses: LC_CTYPE (the code
 // pages, letter case, the console's conversions), LC_COLLATE (the chooser's
@@ -105,14 +116,18 @@ void setUserLocale() {
 // The locale, the locale directory and the text domain.
 void setUpCatalogue(VokRun& run) {
   setUserLocale();
-  const char* value = std::getenv("VOKLOCALEDIR");
+  const char* value = environmentValue("VOKLOCALEDIR");
   bool tooLong = value != nullptr && !copyPath(run.localeDir, value);
   if (value != nullptr && !tooLong) {
     vok_fixpath(run.localeDir, DD_MAXPATH);
+    // A catalogue supplies the formats of every message: it is never looked
+    // up relative to whatever directory the run is in when it is first read.
+    if (!anchorAtStart(run.localeDir, kPathMax)) std::strcpy(run.localeDir, kDefaultLocaleDir);
   } else {
     std::strcpy(run.localeDir, kDefaultLocaleDir);
   }
-  bindtextdomain("vok", run.localeDir);
+  // The library takes a host path: "c:/usr/..." would be a relative folder.
+  bindtextdomain("vok", hostPathOf(run.localeDir));
   textdomain("vok");
   // Reported once the domain is bound, so that the report is translated too.
   if (tooLong)
@@ -129,13 +144,13 @@ void setCursesColours() { setEnvironmentDefault("PDC_ORIGINAL_COLORS", "1"); }
 
 // The home directory, the program-file directory and paths.
 int readHomes(VokRun& run) {
-  const char* home = std::getenv("HOME");
+  const char* home = environmentValue("HOME");
   if (home != nullptr) {
     if (std::strlen(home) > kHomeMax)
       return errorEnd(_("Vok: error: Value of environment variable HOME is too long.\n"));
     std::strcpy(run.homeDir, home);
   }
-  const char* vokHome = std::getenv("VOKHOME");
+  const char* vokHome = environmentValue("VOKHOME");
   const char* dir = vokHome != nullptr ? vokHome : home;
   if (dir != nullptr) {
     if (std::strlen(dir) > kHomeMax)
@@ -143,7 +158,7 @@ int readHomes(VokRun& run) {
     char programDir[DD_MAXPATH];
     std::strcpy(programDir, dir);
     vok_fixpath(programDir, DD_MAXPATH);
-    if (!anchorProgramDir(programDir))
+    if (!anchorAtStart(programDir, kHomeMax))
       return errorEnd(_("Vok: error: Value of environment variable HOME or VOKHOME is too long.\n"));
     run.homeFlag = 1;
     setProgramPaths(run, programDir, programDir);
@@ -151,7 +166,8 @@ int readHomes(VokRun& run) {
     setProgramPaths(run, "", "c:");
   }
   const char* stackFile = std::getenv("VOKSTACKFILE");
-  if (stackFile != nullptr && !copyPath(run.stackFile, stackFile))
+  if (stackFile != nullptr &&
+      (!copyPath(run.stackFile, stackFile) || !anchorAtStart(run.stackFile, kPathMax)))
     return errorEnd(_("Vok: error: Value of environment variable VOKSTACKFILE is too long.\n"));
   return kRunContinues;
 }

@@ -38,6 +38,7 @@ namespace {
 
 constexpr size_t kRelativeBaseMax = DD_MAXPATH - 12;  // +S: room for "/rtdata.vok"
 constexpr size_t kAliasMax = 255;                     // the alias file's word limit
+constexpr size_t kPatternMax = DD_MAXPATH - 3;        // matching adds the path pattern's two stars
 constexpr const char* kRelativeTreefileName = "/rtdata.vok";
 constexpr const char* kGoScriptName = vok::edition::goScriptName;
 
@@ -467,7 +468,9 @@ int removeTree(Walk& w, char* dir) {
 // -G PATH: the go-script is PATH/vokgo.bat (the edition's script name).
 int goScriptDir(Walk& w, char* path) {
   vok_fixpath(path, DD_MAXPATH);
-  if (!joinPath(path, path, kGoScriptName)) return valueTooLong(w.previous());
+  // Anchored where the run starts: the run changes into its target first.
+  if (!anchorAtStart(path, kPathMax) || !joinPath(path, path, kGoScriptName))
+    return valueTooLong(w.previous());
   std::strcpy(w.run.goScript, path);
   return kRunContinues;
 }
@@ -478,6 +481,10 @@ int setPattern(Walk& w) {
   if (!w.name(pattern)) return errorEnd(_("Vok: error: Pattern is too long.\n"));
   // An empty word empties the pattern; the fix-up would make it the root.
   if (pattern[0] != '\0') vok_fixpath(pattern, DD_MAXPATH);
+  // Longer than matching can take (its path pattern adds two stars): one
+  // refusal for every pattern too long, where one of 1026 or 1027 bytes was
+  // told "pattern too long" and not found, one of 1028 ended the run.
+  if (std::strlen(pattern) > kPatternMax) return errorEnd(_("Vok: error: Pattern is too long.\n"));
   std::strcpy(w.run.pattern, pattern);
   return kRunContinues;
 }

@@ -21,6 +21,11 @@ bool copyPath(char* buffer, const char* text);
 // dir ends in one (dir "/" gives "/name", not the server name "//name"); false
 // when it does not fit.
 bool joinPath(char* buffer, const char* dir, const char* name);
+// Makes a relative path absolute from the directory the run starts in; false
+// when it would be longer than limit characters.
+bool anchorAtStart(char* path, size_t limit);
+// The value of an environment variable, NULL when it is unset or empty.
+const char* environmentValue(const char* name);
 
 // The locale, the locale directory and the text domain.
 void setUpCatalogue(VokRun& run);

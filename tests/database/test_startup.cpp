@@ -350,6 +350,33 @@ TEST_F(Startup, ProgramFilePaths) {
        0,
        "/",
        {"/treedata.vok", "/extra.vok", "c:/vokgo.bat", "/ban.vok", "/alias.vok", "c:/stack.vok"}},
+      // an empty value is unset: it named the root, where the data files
+      // and the go-script were written
+      {"VOKHOME empty",
+       std::string(""),
+       home,
+       std::nullopt,
+       1,
+       home,
+       {home + "/treedata.vok", home + "/extra.vok", home + "/vokgo.bat", home + "/ban.vok",
+        home + "/alias.vok", home + "/stack.vok"}},
+      {"VOKHOME and HOME empty",
+       std::string(""),
+       std::string(""),
+       std::nullopt,
+       0,
+       "/",
+       {"/treedata.vok", "/extra.vok", "c:/vokgo.bat", "/ban.vok", "/alias.vok", "c:/stack.vok"}},
+      // a relative stack file is anchored where the run starts: it landed
+      // inside the directory the run went to
+      {"VOKSTACKFILE relative",
+       std::nullopt,
+       home,
+       std::string("stacks/my.stack"),
+       1,
+       home,
+       {home + "/treedata.vok", home + "/extra.vok", home + "/vokgo.bat", home + "/ban.vok",
+        home + "/alias.vok", work + "/stacks/my.stack"}},
       // the root as program-file directory gives no server name "//name"
       {"VOKHOME is the root",
        std::string("/"),
@@ -397,10 +424,45 @@ TEST_F(Startup, UsersHomeLocaleDirAndCursesColours) {
   EXPECT_STREQ("0", std::getenv("PDC_ORIGINAL_COLORS"));
 }
 
+// The catalogue supplies the formats of every message: it is looked up in a
+// host folder that does not depend on the current directory. The default
+// "c:/usr/local/share/locale" reached the library unmapped, a folder below
+// the current directory, where any directory could plant a catalogue.
+TEST_F(Startup, TheCatalogueFolderIsAlwaysAnAbsoluteHostFolder) {
+  struct Case {
+    std::optional<std::string> value;
+    std::string shown, bound;
+  } cases[] = {
+      {std::nullopt, "c:" VOK_DEFAULT_LOCALEDIR, VOK_DEFAULT_LOCALEDIR},
+      {std::string(""), "c:" VOK_DEFAULT_LOCALEDIR, VOK_DEFAULT_LOCALEDIR},
+      {std::string("c:/share/locale"), "c:/share/locale", "/share/locale"},
+      {std::string("/share/locale"), "/share/locale", "/share/locale"},
+      {std::string("rel/locale"), work + "/rel/locale", work + "/rel/locale"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value.value_or("(unset)"));
+    if (c.value)
+      setenv("VOKLOCALEDIR", c.value->c_str(), 1);
+    else
+      unsetenv("VOKLOCALEDIR");
+    start({});
+    EXPECT_EQ(c.shown, std::string(run->localeDir));
+    const char* bound = bindtextdomain("vok", nullptr);
+    ASSERT_NE(nullptr, bound);
+    EXPECT_EQ(c.bound, std::string(bound));
+  }
+}
+
+// A relative -G DIR is anchored where the run starts, like the stack file.
+TEST_F(Startup, ARelativeGoScriptFolderIsAnchoredAtTheStart) {
+  start({"-G", "scripts"});
+  EXPECT_EQ(work + "/scripts/vokgo.bat", std::string(run->goScript));
+}
+
 TEST_F(Startup, OverlongLocaleDirIsReportedAndTheRunGoesOn) {
-  setenv("VOKLOCALEDIR", std::string(1027, 'l').c_str(), 1);
+  setenv("VOKLOCALEDIR", ("/" + std::string(1026, 'l')).c_str(), 1);
   Ran r = start({});
-  EXPECT_EQ(std::string(1027, 'l'), run->localeDir);
+  EXPECT_EQ("/" + std::string(1026, 'l'), run->localeDir);
   EXPECT_EQ("", r.err);
   setenv("VOKLOCALEDIR", std::string(1028, 'l').c_str(), 1);
   r = start({});
@@ -765,13 +827,15 @@ TEST_F(StackWalk, DriveOfTheStackFile) {
       {onC, {"-d", "/"}, onC, nullptr, vokHome + "/vokgo.bat"},
       // paths without a drive
       {std::nullopt, {"-d", "x", "-"}, plain, "/a", vokHome + "/vokgo.bat"},
-      {std::string("stack.vok"), {"-d", "e"}, "stack.vok", nullptr, vokHome + "/vokgo.bat"},
-      {std::string("1:/stack.vok"), {"-d", "e"}, "1:/stack.vok", nullptr, vokHome + "/vokgo.bat"},
-      {std::string(":stack.vok"), {"-d", "e"}, ":stack.vok", nullptr, vokHome + "/vokgo.bat"},
-      {std::string("c"), {"-d", "e"}, "c", nullptr, vokHome + "/vokgo.bat"},
+      // (a relative stack file is anchored where the run starts: the run
+      // changes into its target before it saves the stack)
+      {std::string("stack.vok"), {"-d", "e"}, work + "/stack.vok", nullptr, vokHome + "/vokgo.bat"},
+      {std::string("1:/stack.vok"), {"-d", "e"}, work + "/1:/stack.vok", nullptr, vokHome + "/vokgo.bat"},
+      {std::string(":stack.vok"), {"-d", "e"}, work + "/:stack.vok", nullptr, vokHome + "/vokgo.bat"},
+      {std::string("c"), {"-d", "e"}, work + "/c", nullptr, vokHome + "/vokgo.bat"},
       {std::string("\xc3\xa9:/stack.vok"),
        {"-d", "e"},
-       "\xc3\xa9:/stack.vok",
+       work + "/\xc3\xa9:/stack.vok",
        nullptr,
        vokHome + "/vokgo.bat"},
       // the go-script keeps its drive
@@ -937,15 +1001,20 @@ TEST_F(Startup, ValuesAtAndBeyondTheirBuffers) {
       {{"-x", std::string(1028, 'x')}, "Vok: error: Value of option -x is too long.\n"},
       {{"-xf", std::string(1028, 'x')}, "Vok: error: Value of option -xf is too long.\n"},
       {{"-n", std::string(1028, 'n')}, "Vok: error: Value of option -n is too long.\n"},
-      {{"-G", std::string(1017, 'g')}, nullptr},
-      {{"-G", std::string(1018, 'g')}, "Vok: error: Value of option -G is too long.\n"},
+      {{"-G", "/" + std::string(1016, 'g')}, nullptr},
+      {{"-G", "/" + std::string(1017, 'g')}, "Vok: error: Value of option -G is too long.\n"},
       {{"-M", std::string(1028, 'm')}, "Vok: error: Value of option -M is too long.\n"},
       {{"-rmtree", std::string(1028, 'r')}, "Vok: error: Value of option -rmtree is too long.\n"},
       {{"-m", std::string(1028, 'm')}, "Vok: error: Value of option -m is too long.\n"},
       {{"-S", std::string(1028, 's')}, "Vok: error: Value of option -S is too long.\n"},
-      {{std::string(1027, 'p')}, nullptr},
+      // one refusal for every pattern longer than matching takes (1025
+      // bytes): one of 1026 or 1027 bytes was not found, with status 0
+      {{std::string(1025, 'p')}, nullptr},
+      {{std::string(1026, 'p')}, "Vok: error: Pattern is too long.\n"},
+      {{std::string(1027, 'p')}, "Vok: error: Pattern is too long.\n"},
       {{std::string(1028, 'p')}, "Vok: error: Pattern is too long.\n"},
-      {{twoByte1028.substr(2) + "a"}, nullptr},
+      {{twoByte1028.substr(4) + "a"}, nullptr},
+      {{twoByte1028.substr(2)}, "Vok: error: Pattern is too long.\n"},
       {{twoByte1028}, "Vok: error: Pattern is too long.\n"},
   };
   for (const Case& c : cases) {
@@ -958,16 +1027,17 @@ TEST_F(Startup, ValuesAtAndBeyondTheirBuffers) {
       EXPECT_EQ(c.message, r.err);
     }
   }
-  start({"-G", std::string(1017, 'g')});
-  EXPECT_EQ(std::string(1017, 'g') + "/vokgo.bat", run->goScript);
-  start({std::string(1027, 'p')});
-  EXPECT_EQ(std::string(1027, 'p'), run->pattern);
+  start({"-G", "/" + std::string(1016, 'g')});
+  EXPECT_EQ("/" + std::string(1016, 'g') + "/vokgo.bat", run->goScript);
+  start({std::string(1025, 'p')});
+  EXPECT_EQ(std::string(1025, 'p'), run->pattern);
 }
 
 // An empty value would become "/" through the path fix-up: a scan, a removal
 // or a go-script of the whole disk. It is refused before anything is done.
 TEST_F(Startup, EmptyValuesAreRefused) {
-  for (const char* option : {"-x", "-xf", "-n", "+n", "-S", "+S", "-A", "-E", "-m", "-M", "-r", "-rmtree", "-G"}) {
+  for (const char* option :
+       {"-x", "-xf", "-n", "+n", "-S", "+S", "-A", "-E", "-m", "-M", "-r", "-rmtree", "-G"}) {
     SCOPED_TRACE(option);
     Ran r = start({option, ""});
     EXPECT_EQ(1, r.status);
