@@ -34,11 +34,12 @@ bool isHeld(unsigned long long device, unsigned long long inode) {
 // Opens the file for the lock: read and append where allowed, else read
 // only (a file only read by us may still be locked), else write only.
 int openForLock(const char* hostPath, bool create) {
-  int flags = O_CLOEXEC | O_APPEND | (create ? O_CREAT : 0);
+  // Never waits in the open itself (a pipe planted at the name).
+  int flags = O_CLOEXEC | O_APPEND | O_NONBLOCK | (create ? O_CREAT : 0);
   int fd = open(hostPath, O_RDWR | flags, 0666);
   if (fd >= 0 || (errno != EACCES && errno != EROFS)) return fd;
   int first = errno;  // why the file could not be made, when it is missing
-  fd = open(hostPath, O_RDONLY | O_CLOEXEC);
+  fd = open(hostPath, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0 && errno == EACCES) fd = open(hostPath, O_WRONLY | flags, 0666);
   if (fd < 0 && errno == ENOENT && create) errno = first;
   return fd;
@@ -119,6 +120,7 @@ void DataFileLock::takeLock(const char* hostPath, Missing missing) {
     fd_ = fd;
     device_ = st.st_dev;
     inode_ = st.st_ino;
+    if (!S_ISREG(st.st_mode)) return;     // only a regular file is a data file to lock
     if (isHeld(device_, inode_)) return;  // nested: the outer lock holds it
     if (!waitForLock(fd)) return;         // no locks here: go on unlocked
     if (nameLeadsTo(hostPath, st)) {

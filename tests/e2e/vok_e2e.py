@@ -1003,6 +1003,28 @@ class DataFileSafety(VokTestCase):
         self.assertTrue(os.path.exists(live))
         self.assertTrue(os.path.exists(other))
 
+    def test_a_stopped_append_leaves_whole_lines(self):
+        # -A stopped by a signal left a cut last line nearly every time, and
+        # the next -a joined its path onto it
+        (big,) = self.w.mkdirs("big")
+        for i in range(3000):
+            os.makedirs(os.path.join(big, "n%04d" % i, "deeper"))
+        scanned = {self.w.tree, big} | {os.path.join(big, "n%04d" % i) for i in range(3000)} | {
+            os.path.join(big, "n%04d" % i, "deeper") for i in range(3000)}
+        before = self.lines("treedata.vok")
+        for sig, delay in ((signal.SIGINT, 0.02), (signal.SIGTERM, 0.05), (signal.SIGKILL, 0.08)):
+            with self.subTest(signal=sig):
+                p = self.start("-A", big)
+                time.sleep(delay)
+                p.send_signal(sig)
+                p.communicate()
+                data = self.w.read("treedata.vok")
+                self.assertTrue(data.endswith(b"\n"), data[-80:])
+                lines = self.lines("treedata.vok")
+                self.assertEqual(lines[:len(before)], before)
+                self.assertTrue(set(lines[len(before):]) <= scanned)
+                before = lines
+
     def test_a_killed_rewrite_leaves_its_file_named_for_its_process(self):
         (big,) = self.w.mkdirs("big")
         for i in range(3000):
