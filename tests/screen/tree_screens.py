@@ -224,7 +224,7 @@ CASES = [
     # around the cursor; "Search: ".
     Case("bytes", ACCENTED, cwd="caf\u00e9", edition="bytes", end=("nothing",), steps=[
         Step(None, "bytes_start.txt", marker="caf\u00e9\n"),
-        Step(lit("/cr"), "bytes_search.txt"),
+        Step(lit("/cr\u00e8"), "bytes_search.txt"),  # a typed letter is its UTF-8 bytes
         Step(key("Escape"), marker="/ = search forward"),
         Step(lit("T"), "bytes_ascii.txt"),
         Step(lit("q")),
