@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "config/i18n.h"
+#include "containers/guards.h"
 #include "database/filelock.h"
 #include "database/replacefile.h"
 #include "database/wildcard.h"
@@ -27,15 +28,8 @@ namespace {
 // errno-like code for a path that exists but is no regular file.
 constexpr int kNotRegular = -1;
 
-struct FileCloser {
-  void operator()(FILE* f) const { fclose(f); }
-};
-using FileHandle = std::unique_ptr<FILE, FileCloser>;
-
-struct NamesetReleaser {
-  void operator()(namesetRecord* set) const { namesetRelease(set, 1); }
-};
-using OwnedNameset = std::unique_ptr<namesetRecord, NamesetReleaser>;
+using FileHandle = vok::FileGuard;
+using OwnedNameset = vok::NamesetGuard;
 
 // errno of the last failed read of a line reader; later calls (allocation,
 // messages) may change errno before a loader's caller looks at it.
@@ -291,6 +285,9 @@ int rewriteInPlace(const char* path, nameset list) {
 }
 
 }  // namespace
+
+// Opens and closes path again.
+bool vok::openableForReading(const char* path) { return FileHandle(openWithCheck(path, "r", 1)) != nullptr; }
 
 // The guarded open: a file to be read must be a regular file; every failure
 // is told on standard error unless quiet.

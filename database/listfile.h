@@ -12,6 +12,10 @@ enum { kEncodingBytes = 0, kEncodingUtf16Le = 1, kEncodingUtf16Be = 2, kEncoding
 
 FILE* openWithCheck(const char* path, const char* mode, int quiet);
 FILE* openWithCheckBom(const char* path, const char* mode, int quiet, int* code);
+namespace vok {
+// True when path opens for reading through openWithCheck (quiet: no message).
+bool openableForReading(const char* path);
+}  // namespace vok
 int vok_getline(char* buffer, int size, FILE* stream);
 int getlineUtf16Le(char16_t* buffer, int size, FILE* stream);
 int getlineUtf16Be(char16_t* buffer, int size, FILE* stream);

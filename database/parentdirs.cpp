@@ -11,9 +11,11 @@
 
 #include "config/edition.h"
 #include "config/i18n.h"
+#include "containers/guards.h"
 #include "database/listfile.h"
 #include "database/wildcard.h"
 #include "platform/filesys.h"
+#include "platform/terminal.h"
 
 namespace {
 
@@ -70,25 +72,15 @@ ScriptWrite writeScriptFile(const char* path, const std::string& text) {
   }
   if (written) return ScriptWrite::kWritten;
   std::fprintf(stderr, _("Vok: error: Unable to write file %s: %s\n"), path, std::strerror(err));
-  if (FILE* again = openWithCheck(path, "w", 1)) std::fclose(again);
+  FileGuard emptied(openWithCheck(path, "w", 1));
   return ScriptWrite::kNotWritten;
 }
 
 // The target is emptied, so that no writer can take it for a target.
 int refuseGoScriptTarget(char* target, const char* format) {
-  std::fprintf(stderr, format, printableText(target).c_str());
+  std::fprintf(stderr, format, TextGuard(withVisibleControls(target)).get());
   target[0] = '\0';
   return -1;
-}
-
-// Control characters as '?'.
-std::string printableText(const char* text) {
-  std::string out(text);
-  for (char& c : out) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F) c = '?';
-  }
-  return out;
 }
 
 }  // namespace vok

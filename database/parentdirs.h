@@ -22,6 +22,4 @@ ScriptWrite writeScriptFile(const char* path, const std::string& text);
 // (format holds one %s, which gets the target with its control characters
 // shown as '?'), empties target and gives -1.
 int refuseGoScriptTarget(char* target, const char* format);
-// text with its control characters shown as '?', safe to print on a terminal.
-std::string printableText(const char* text);
 }  // namespace vok

@@ -171,10 +171,7 @@ void matchOne(VokRun& run, const char* treefile, int relative) {
 // Every tree file and the alias file; the filters are done with after.
 void matchPattern(VokRun& run) {
   if (run.useDefaultTreefile != 0) matchOne(run, run.defaultTreefile, 0);
-  if (FILE* extra = openWithCheck(run.extraTreefile, "r", 1)) {
-    std::fclose(extra);
-    matchOne(run, run.extraTreefile, 0);
-  }
+  if (vok::openableForReading(run.extraTreefile)) matchOne(run, run.extraTreefile, 0);
   for (unsigned i = 0; i < namesetCount(run.extraTreefiles); ++i)
     matchOne(run, namesetAt(i, run.extraTreefiles), 0);
   for (unsigned i = 0; i < namesetCount(run.relativeTreefiles); ++i)

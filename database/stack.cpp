@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "config/i18n.h"
+#include "containers/guards.h"
 #include "database/filelock.h"
 #include "database/listfile.h"
 #include "database/parentdirs.h"
@@ -27,14 +28,6 @@ void markEmpty(VokStack stack) {
   VokStackSetLastadded(-1, stack);
   VokStackSetCurrent(-1, stack);
 }
-
-// Closes a stream on every way out.
-struct FileCloser {
-  FILE* file;
-  ~FileCloser() {
-    if (file) fclose(file);
-  }
-};
 
 // Reads the directory lines after the numbers, up to maxsize of them. A read
 // error ends them as the end of the file does.
@@ -168,19 +161,19 @@ void loadFrom(VokStack stack, const char* path, bool quiet) {
   // A mark an editor may have put in front would make the numbers unreadable
   // and the stack lost at the next save: it is passed over.
   int mark = kEncodingBytes;
-  FileCloser in{openWithCheckBom(path, "r", 1, &mark)};
-  if (!in.file) {
+  vok::FileGuard in(openWithCheckBom(path, "r", 1, &mark));
+  if (!in) {
     markEmpty(stack);
     return;
   }
   int lastadded = 0;
   int current = 0;
-  if (fscanf(in.file, "%d %d", &lastadded, &current) < 2) {
+  if (fscanf(in.get(), "%d %d", &lastadded, &current) < 2) {
     if (!quiet) fprintf(stderr, "%s", _("Vok: Error parsing stack\n"));
     markEmpty(stack);
     return;
   }
-  loadDirectories(stack, in.file);
+  loadDirectories(stack, in.get());
   if (VokStackCount(stack) == 0) {
     markEmpty(stack);
     return;

@@ -344,12 +344,7 @@ int relativeTreefile(Walk& w, char* path) {
 }
 
 // True when a file can be opened for reading.
-bool readable(const std::string& path) {
-  FILE* file = openWithCheck(path.c_str(), "r", 1);
-  if (file == nullptr) return false;
-  std::fclose(file);
-  return true;
-}
+bool readable(const std::string& path) { return vok::openableForReading(path.c_str()); }
 
 // -u USER, +u USER: the user's tree file joins the extra tree files.
 int userTreefile(Walk& w, char*) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "config/i18n.h"
+#include "containers/guards.h"
 #include "database/foldtables.h"
 #include "database/leadscan.h"
 #include "database/listfile.h"
@@ -43,10 +44,7 @@ constexpr size_t kBlockSize = 64 * 1024;  // larger reads copy slower: the block
 
 bool referencePath = false;
 
-struct FileCloser {
-  void operator()(FILE* f) const { fclose(f); }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
+using File = vok::FileGuard;
 
 // The matcher of tree-file lines: NFKC matching in the Unicode editions, the
 // code-page folding byte matcher in the byte-text editions.

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <memory>
 
+#include "containers/guards.h"
 #include "platform/filesys.h"
 #include "platform/namequeue.h"
 
@@ -84,16 +85,12 @@ bool searchTakesAsItIs(const char* name) {
   return units < 260;
 }
 
-struct DirCloser {
-  void operator()(DIR* d) const { closedir(d); }
-};
-
 // Queues the sub-directories of the current directory from the host's own
 // listing, which tells each entry's type without examining it; the same
 // names in the same order as the directory search, links excluded. false
 // (nothing queued) when a name needs the search or the listing failed.
 bool listSubdirectories(nameQueue* subdirs) {
-  std::unique_ptr<DIR, DirCloser> dir(opendir("."));
+  vok::DirGuard dir(opendir("."));
   if (!dir) return false;
   nameQueue found;
   errno = 0;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "config/i18n.h"
+#include "containers/guards.h"
 #include "database/input.h"
 #include "platform/platform.h"
 #include "platform/terminal.h"
@@ -19,7 +20,7 @@ constexpr int kStdoutDumpFlag = 2;  // the stdout-mode bit of a dump without ask
 // with control characters made visible on a terminal.
 std::string shownOnStdout(const char* t, bool terminal) {
   if (t == nullptr) return std::string();
-  return terminal ? vok::terminalVisible(t) : std::string(t);
+  return terminal ? std::string(vok::TextGuard(withVisibleControls(t)).get()) : std::string(t);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "config/edition.h"
 #include "config/i18n.h"
+#include "containers/guards.h"
 #include "platform/terminal.h"
 
 // clang-format off
@@ -56,7 +57,8 @@ CursesScreen::CursesScreen() {
   // cursor addressing (such as "dumb") would start a screen that cannot work.
   int status = 0;
   if (setupterm(nullptr, fileno(terminal_), &status) != OK) {
-    std::fprintf(stderr, _("Vok: error: unknown terminal type %s.\n"), terminalVisible(term).c_str());
+    std::fprintf(stderr, _("Vok: error: unknown terminal type %s.\n"),
+                 TextGuard(withVisibleControls(term)).get());
     return;
   }
   const char* cup = tigetstr("cup");
@@ -64,13 +66,14 @@ CursesScreen::CursesScreen() {
   del_curterm(cur_term);
   if (!addressable) {
     std::fprintf(stderr, _("Vok: error: the terminal type %s cannot show the full screen.\n"),
-                 terminalVisible(term).c_str());
+                 TextGuard(withVisibleControls(term)).get());
     return;
   }
   std::fflush(stdout);  // what was printed before stays in front of the screen
   screen_ = newterm(nullptr, terminal_, stdin);
   if (screen_ == nullptr) {
-    std::fprintf(stderr, _("Vok: error: unknown terminal type %s.\n"), terminalVisible(term).c_str());
+    std::fprintf(stderr, _("Vok: error: unknown terminal type %s.\n"),
+                 TextGuard(withVisibleControls(term)).get());
     return;
   }
   // Escape leaves the chooser: wait only briefly for the rest of a key
@@ -117,15 +120,6 @@ FILE* CursesScreen::openTerminal() {
 
 // C0 controls, DEL and the C1 controls.
 bool isTerminalControl(unsigned long c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
-
-// Copies the text with what a terminal could act on replaced by '?'.
-std::string terminalVisible(const char* t) {
-  if (t == nullptr) return std::string();
-  text shown = withVisibleControls(t);
-  std::string out(shown);
-  std::free(shown);
-  return out;
-}
 
 }  // namespace vok
 

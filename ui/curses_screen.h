@@ -43,13 +43,6 @@ class CursesScreen {
 // C0 controls, DEL and C1 controls (U+0080 to U+009F).
 bool isTerminalControl(unsigned long c);
 
-// The text as it may be written to a terminal: every control character that
-// isTerminalControl names, and every stray byte 0x80 to 0x9F that is not part
-// of a UTF-8 character, becomes '?'. The byte-text editions replace C0
-// controls and DEL only, as their bytes 0x80 to 0x9F are code-page letters.
-// A NULL text gives the empty text.
-std::string terminalVisible(const char* t);
-
 }  // namespace vok
 
 // A byte as it is drawn on its own, in the one column the layout gives it:

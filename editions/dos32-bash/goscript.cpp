@@ -16,11 +16,13 @@
 
 #include "config/edition.h"
 #include "config/i18n.h"
+#include "containers/guards.h"
 #include "database/drives.h"
 #include "database/goend.h"
 #include "database/parentdirs.h"
 #include "database/run.h"
 #include "platform/platform.h"
+#include "platform/terminal.h"
 
 namespace {
 
@@ -180,7 +182,7 @@ void writeGoScript(const char* scriptPath, int* driveFlag, const char* driveText
     // would take the shell to its home directory.
     if (escapedPath != nullptr && escapedPath[0] != '\0')
       std::fprintf(stderr, _("Vok: error: Cannot go to %s: not an escaped go-script target.\n"),
-                   vok::printableText(escapedPath).c_str());
+                   vok::TextGuard(withVisibleControls(escapedPath)).get());
     writeNothingToDo(scriptPath, flag, driveText);
     return;
   }

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "containers/guards.h"
 #include "database/input.h"
+#include "platform/terminal.h"
 #include "support/testing.h"
 #include "ui/chooser.h"
 #include "ui/curses_screen.h"
@@ -293,6 +295,9 @@ TEST(AskNumber, ReadsOneLine) {
 
 // ---- control characters on a terminal ----
 
+// The terminal rule's copy of t as a string.
+std::string visible(const char* t) { return vok::TextGuard(withVisibleControls(t)).get(); }
+
 TEST(TerminalDisplay, ControlsShowAsQuestionMarks) {
   struct Case {
     const char* in;
@@ -312,8 +317,8 @@ TEST(TerminalDisplay, ControlsShowAsQuestionMarks) {
       {"/latin1-\xe9t\xe9", "/latin1-\xe9t\xe9"},  // not UTF-8, not a control: kept
       {"/cut\xe6\x97", "/cut\xe6?"},               // a cut character: its stray 0x97 is a C1 byte
   };
-  for (const Case& c : cases) EXPECT_EQ(vok::terminalVisible(c.in), c.out) << c.in;
-  EXPECT_EQ(vok::terminalVisible(nullptr), "");
+  for (const Case& c : cases) EXPECT_EQ(visible(c.in), c.out) << c.in;
+  EXPECT_EQ(visible(nullptr), "");
   struct Code {
     unsigned long c;
     bool control;
