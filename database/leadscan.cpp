@@ -3,6 +3,8 @@
 // and falls back to the plain byte loop elsewhere; both give the same answer.
 #include "database/leadscan.h"
 
+#include <cstdint>
+
 #if defined(__x86_64__) || defined(__SSE2__)
 #include <immintrin.h>
 #define VOK_LEADSCAN_VECTOR 1
@@ -33,86 +35,96 @@ inline bool place(const unsigned char* b, size_t i, unsigned char prev, const Le
 }
 
 #if defined(VOK_LEADSCAN_VECTOR)
-// One vector step: the mask of the places among the 16 positions from p.
-inline unsigned stepMask16(const unsigned char* p, const __m128i* first, int firstCount,
-                           const __m128i* second, int secondCount) {
-  const __m128i prev = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1));
-  const __m128i sep = _mm_or_si128(
-      _mm_or_si128(_mm_cmpeq_epi8(prev, _mm_set1_epi8('/')), _mm_cmpeq_epi8(prev, _mm_set1_epi8('\n'))),
-      _mm_cmpeq_epi8(prev, _mm_set1_epi8('\r')));
-  if (_mm_movemask_epi8(sep) == 0) return 0;
-  const __m128i cur = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-  // Signed: the bytes above 0x7F are negative, so one compare finds them and the low controls.
-  const __m128i limit = _mm_set1_epi8(0x0E);
-  const __m128i apart = _mm_or_si128(_mm_cmplt_epi8(cur, limit), _mm_cmplt_epi8(next, limit));
-  __m128i lead = _mm_setzero_si128();
-  for (int k = 0; k < firstCount; ++k) lead = _mm_or_si128(lead, _mm_cmpeq_epi8(cur, first[k]));
-  if (secondCount >= 0) {
-    const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2));
-    __m128i follow = _mm_cmplt_epi8(after, limit);
-    for (int k = 0; k < secondCount; ++k) follow = _mm_or_si128(follow, _mm_cmpeq_epi8(next, second[k]));
-    lead = _mm_and_si128(lead, follow);
-  }
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(sep, _mm_or_si128(apart, lead))));
+// The lead set in the form the vector steps take.
+LeadLanes lanesOf(const LeadBytes& lead) {
+  LeadLanes l{};
+  for (int k = 0; k < lead.count && k < 4; ++k) l.first[k] = static_cast<char>(lead.bytes[k]);
+  for (int k = 0; k < lead.secondCount && k < 4; ++k) l.second[k] = static_cast<char>(lead.second[k]);
+  l.anySecond = lead.secondCount < 0 ? static_cast<char>(0xFF) : 0;
+  return l;
 }
 
-__attribute__((target("avx2"))) inline unsigned stepMask32(const unsigned char* p, const __m256i* first,
-                                                           int firstCount, const __m256i* second,
-                                                           int secondCount) {
-  const __m256i prev = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 1));
-  const __m256i cur = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-  const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
-  const __m256i sep = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(prev, _mm256_set1_epi8('/')),
-                                                      _mm256_cmpeq_epi8(prev, _mm256_set1_epi8('\n'))),
-                                      _mm256_cmpeq_epi8(prev, _mm256_set1_epi8('\r')));
-  const __m256i limit = _mm256_set1_epi8(0x0E);
-  const __m256i apart = _mm256_or_si256(_mm256_cmpgt_epi8(limit, cur), _mm256_cmpgt_epi8(limit, next));
-  __m256i lead = _mm256_setzero_si256();
-  for (int k = 0; k < firstCount; ++k) lead = _mm256_or_si256(lead, _mm256_cmpeq_epi8(cur, first[k]));
-  if (secondCount >= 0) {
-    const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2));
-    __m256i follow = _mm256_cmpgt_epi8(limit, after);
-    for (int k = 0; k < secondCount; ++k)
-      follow = _mm256_or_si256(follow, _mm256_cmpeq_epi8(next, second[k]));
-    lead = _mm256_and_si256(lead, follow);
-  }
-  return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_and_si256(sep, _mm256_or_si256(apart, lead))));
-}
-
-// The vector loop from position i (> 0) on; end when no place lies before end.
+// The vector loop from position i (> 0) on, 32 positions a step: the start of
+// the first step with a place, and the mask of the places of those 32
+// positions; end (mask 0) when no step before end has one.
 __attribute__((target("avx2"))) size_t scan32(const unsigned char* b, size_t i, size_t end,
-                                              const LeadBytes& lead) {
-  __m256i first[4], second[4];
-  for (int k = 0; k < lead.count; ++k) first[k] = _mm256_set1_epi8(static_cast<char>(lead.bytes[k]));
-  for (int k = 0; k < lead.secondCount; ++k) second[k] = _mm256_set1_epi8(static_cast<char>(lead.second[k]));
+                                              const LeadLanes& l, uint32_t* found) {
+  const __m256i slash = _mm256_set1_epi8('/'), lf = _mm256_set1_epi8('\n'), cr = _mm256_set1_epi8('\r');
+  // Signed: the bytes above 0x7F are negative, so one compare finds them and the low controls.
+  const __m256i limit = _mm256_set1_epi8(0x0E);
+  const __m256i f0 = _mm256_set1_epi8(l.first[0]), f1 = _mm256_set1_epi8(l.first[1]);
+  const __m256i f2 = _mm256_set1_epi8(l.first[2]), f3 = _mm256_set1_epi8(l.first[3]);
+  const __m256i s0 = _mm256_set1_epi8(l.second[0]), s1 = _mm256_set1_epi8(l.second[1]);
+  const __m256i s2 = _mm256_set1_epi8(l.second[2]), s3 = _mm256_set1_epi8(l.second[3]);
+  const __m256i any = _mm256_set1_epi8(l.anySecond);
   for (; i < end; i += 32) {
-    const unsigned mask = stepMask32(b + i, first, lead.count, second, lead.secondCount);
+    const unsigned char* p = b + i;
+    const __m256i prev = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 1));
+    const __m256i cur = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+    const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2));
+    const __m256i sep =
+        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(prev, slash), _mm256_cmpeq_epi8(prev, lf)),
+                        _mm256_cmpeq_epi8(prev, cr));
+    const __m256i apart = _mm256_or_si256(_mm256_cmpgt_epi8(limit, cur), _mm256_cmpgt_epi8(limit, next));
+    const __m256i lead =
+        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(cur, f0), _mm256_cmpeq_epi8(cur, f1)),
+                        _mm256_or_si256(_mm256_cmpeq_epi8(cur, f2), _mm256_cmpeq_epi8(cur, f3)));
+    const __m256i follow = _mm256_or_si256(
+        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(next, s0), _mm256_cmpeq_epi8(next, s1)),
+                        _mm256_or_si256(_mm256_cmpeq_epi8(next, s2), _mm256_cmpeq_epi8(next, s3))),
+        _mm256_or_si256(_mm256_cmpgt_epi8(limit, after), any));
+    const __m256i hit = _mm256_and_si256(sep, _mm256_or_si256(apart, _mm256_and_si256(lead, follow)));
+    const unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(hit));
     if (mask != 0) {
-      const size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
-      return at < end ? at : end;
+      *found = mask;
+      return i;
     }
   }
+  *found = 0;
   return end;
 }
 
-size_t scan16(const unsigned char* b, size_t i, size_t end, const LeadBytes& lead) {
-  __m128i first[4], second[4];
-  for (int k = 0; k < lead.count; ++k) first[k] = _mm_set1_epi8(static_cast<char>(lead.bytes[k]));
-  for (int k = 0; k < lead.secondCount; ++k) second[k] = _mm_set1_epi8(static_cast<char>(lead.second[k]));
+// The same, 16 positions a step, with the instructions every x86-64 has.
+size_t scan16(const unsigned char* b, size_t i, size_t end, const LeadLanes& l, uint32_t* found) {
+  const __m128i slash = _mm_set1_epi8('/'), lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+  const __m128i limit = _mm_set1_epi8(0x0E);
+  const __m128i f0 = _mm_set1_epi8(l.first[0]), f1 = _mm_set1_epi8(l.first[1]);
+  const __m128i f2 = _mm_set1_epi8(l.first[2]), f3 = _mm_set1_epi8(l.first[3]);
+  const __m128i s0 = _mm_set1_epi8(l.second[0]), s1 = _mm_set1_epi8(l.second[1]);
+  const __m128i s2 = _mm_set1_epi8(l.second[2]), s3 = _mm_set1_epi8(l.second[3]);
+  const __m128i any = _mm_set1_epi8(l.anySecond);
   for (; i < end; i += 16) {
-    const unsigned mask = stepMask16(b + i, first, lead.count, second, lead.secondCount);
+    const unsigned char* p = b + i;
+    const __m128i prev = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1));
+    const __m128i cur = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+    const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2));
+    const __m128i sep = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(prev, slash), _mm_cmpeq_epi8(prev, lf)),
+                                     _mm_cmpeq_epi8(prev, cr));
+    const __m128i apart = _mm_or_si128(_mm_cmplt_epi8(cur, limit), _mm_cmplt_epi8(next, limit));
+    const __m128i lead = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(cur, f0), _mm_cmpeq_epi8(cur, f1)),
+                                      _mm_or_si128(_mm_cmpeq_epi8(cur, f2), _mm_cmpeq_epi8(cur, f3)));
+    const __m128i follow =
+        _mm_or_si128(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(next, s0), _mm_cmpeq_epi8(next, s1)),
+                                  _mm_or_si128(_mm_cmpeq_epi8(next, s2), _mm_cmpeq_epi8(next, s3))),
+                     _mm_or_si128(_mm_cmplt_epi8(after, limit), any));
+    const __m128i hit = _mm_and_si128(sep, _mm_or_si128(apart, _mm_and_si128(lead, follow)));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
     if (mask != 0) {
-      const size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
-      return at < end ? at : end;
+      *found = mask;
+      return i;
     }
   }
+  *found = 0;
   return end;
 }
+
+bool narrowOnly = false;  // for the tests: the 16-lane loop even where AVX2 is there
 
 bool hasAvx2() {
   static const bool yes = __builtin_cpu_supports("avx2");
-  return yes;
+  return yes && !narrowOnly;
 }
 #endif
 
@@ -125,15 +137,58 @@ size_t findLeadPlacePlain(const unsigned char* b, size_t from, size_t end, const
   return end;
 }
 
-size_t findLeadPlace(const unsigned char* b, size_t from, size_t end, const LeadBytes& lead) {
-  if (from >= end) return end;
-  if (place(b, from, '\n', lead)) return from;
+LeadFinder::LeadFinder(const LeadBytes& lead) : lead_(lead) {
 #if defined(VOK_LEADSCAN_VECTOR)
-  // Positions at or beyond end are read (the caller leaves room) but never given.
-  return hasAvx2() ? scan32(b, from + 1, end, lead) : scan16(b, from + 1, end, lead);
+  lanes_ = lanesOf(lead);
+#endif
+}
+
+// The first place at or after from (where from counts as following a line
+// end), from the mask of the last vector step when it covers from.
+size_t LeadFinder::find(const unsigned char* b, size_t from, size_t end) {
+  if (from >= end) return end;
+  if (place(b, from, '\n', lead_)) return from;
+#if defined(VOK_LEADSCAN_VECTOR)
+  size_t i = from + 1;
+  if (b == base_ && i >= windowStart_ && i < windowEnd_) {
+    const uint32_t rest = mask_ & (~0u << (i - windowStart_));
+    if (rest != 0) {
+      const size_t at = windowStart_ + static_cast<size_t>(__builtin_ctz(rest));
+      return at < end ? at : end;
+    }
+    i = windowEnd_;
+  }
+  if (i >= end) return end;
+  uint32_t mask = 0;
+  const bool wide = hasAvx2();
+  const size_t at = wide ? scan32(b, i, end, lanes_, &mask) : scan16(b, i, end, lanes_, &mask);
+  if (mask == 0) return end;
+  base_ = b;
+  windowStart_ = at;
+  windowEnd_ = at + (wide ? 32 : 16);
+  mask_ = mask;
+  const size_t first = at + static_cast<size_t>(__builtin_ctz(mask));
+  return first < end ? first : end;
 #else
   for (size_t i = from + 1; i < end; ++i)
-    if (place(b, i, b[i - 1], lead)) return i;
+    if (place(b, i, b[i - 1], lead_)) return i;
   return end;
 #endif
 }
+
+void LeadFinder::forget() { base_ = nullptr; }
+
+size_t findLeadPlace(const unsigned char* b, size_t from, size_t end, const LeadBytes& lead) {
+  LeadFinder finder(lead);
+  return finder.find(b, from, end);
+}
+
+namespace vok::leadscan {
+void useNarrowVectors(bool on) {
+#if defined(VOK_LEADSCAN_VECTOR)
+  narrowOnly = on;
+#else
+  (void)on;
+#endif
+}
+}  // namespace vok::leadscan

@@ -23,5 +23,38 @@ struct LeadBytes {
 // must be readable.
 size_t findLeadPlace(const unsigned char* b, size_t from, size_t end, const LeadBytes& lead);
 
+// A lead set as the vector steps take it: always four bytes of each kind, the
+// unused ones 0 (a NUL is a byte treated apart, so comparing with it adds no
+// place), and an all-ones lane byte when any second byte will do.
+struct LeadLanes {
+  char first[4];
+  char second[4];
+  char anySecond;
+};
+
+// findLeadPlace for a search that moves forward through a block: the mask of
+// the last vector step is kept, so that the next place in the same step is
+// given without a new step. forget() when the block's bytes change.
+class LeadFinder {
+ public:
+  explicit LeadFinder(const LeadBytes& lead);
+  size_t find(const unsigned char* b, size_t from, size_t end);
+  void forget();
+
+ private:
+  LeadBytes lead_;
+  LeadLanes lanes_{};
+  const unsigned char* base_ = nullptr;  // the block of the kept step
+  size_t windowStart_ = 0;
+  size_t windowEnd_ = 0;
+  unsigned mask_ = 0;
+};
+
 // The same, one byte at a time: the plain form the tests hold the other against.
 size_t findLeadPlacePlain(const unsigned char* b, size_t from, size_t end, const LeadBytes& lead);
+
+namespace vok::leadscan {
+// For the tests: findLeadPlace takes its 16-lane loop even where the 32-lane
+// one could run.
+void useNarrowVectors(bool on);
+}  // namespace vok::leadscan

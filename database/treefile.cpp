@@ -438,13 +438,14 @@ class ByteLineReader {
   // limit would cut, and before the block's last, unfinished line; next
   // reads on from there.
   template <class MayMatch>
-  void skipHopeless(const LeadBytes& lead, const MayMatch& mayMatch) {
+  void skipHopeless(LeadFinder& finder, const MayMatch& mayMatch) {
+    finder_ = &finder;
     if (done_ || pos_ >= end_) return;
     const unsigned char* b = reinterpret_cast<const unsigned char*>(block_.data());
     size_t from = pos_;
     size_t target = pos_;  // the start of the line to stop at
     for (;;) {
-      const size_t i = findLeadPlace(b, from, end_, lead);
+      const size_t i = finder.find(b, from, end_);
       if (i == end_) {
         const void* lf = memrchr(b + pos_, '\n', end_ - pos_);
         target = lf ? static_cast<size_t>(static_cast<const unsigned char*>(lf) - b) + 1 : pos_;
@@ -520,6 +521,7 @@ class ByteLineReader {
   bool refill() {
     pos_ = 0;
     end_ = fread(block_.data(), 1, kBlockSize, stream_);
+    if (finder_ != nullptr) finder_->forget();
     // The bytes after the block read as ones the skip treats apart.
     memset(block_.data() + end_, 0x80, kPadding);
     return end_ != 0;
@@ -529,6 +531,7 @@ class ByteLineReader {
 
   FILE* stream_;
   std::vector<char> block_;
+  LeadFinder* finder_ = nullptr;  // the skip's, told when the block changes
   size_t pos_ = 0;
   size_t end_ = 0;
   bool done_;
@@ -659,13 +662,14 @@ void searchByteLines(FILE* stream, TreeFileSearch& search) {
   ByteLineReader reader(stream);
   LeadBytes lead;
   const bool skip = search.leadBytes(lead);
+  LeadFinder finder(lead);
   auto mayMatch = [&search](const char* component, size_t n) {
     return search.componentMayMatch(component, n);
   };
   const char* bytes;
   int length;
   for (;;) {
-    if (skip) reader.skipHopeless(lead, mayMatch);
+    if (skip) reader.skipHopeless(finder, mayMatch);
     if (!reader.next(&bytes, &length)) break;
     if (!search.mayTake(bytes, length)) continue;
     memcpy(line, bytes, static_cast<size_t>(length));

@@ -672,7 +672,7 @@ TEST(MatchTreeFile, FastFormGivesTheListsOfTheDirectForm) {
 // at every start and end (the vector loop steps over its lanes' edges).
 TEST(LeadScan, VectorSkipFindsThePlacesOfThePlainLoop) {
   std::mt19937 rng(7);
-  const std::string alphabet = "//\n\rsStTxa.\x01\x0d\x0e\x7f\x80\xc3\xff";
+  const std::string alphabet("//\n\rsStTxa.\x01\x0d\x0e\x7f\x80\xc3\xff\0", 19);
   const LeadBytes sets[] = {
       {{'s', 'S'}, 2, {'t', 'T'}, 2},
       {{'s', 'S'}, 2, {0}, -1},
@@ -687,12 +687,20 @@ TEST(LeadScan, VectorSkipFindsThePlacesOfThePlainLoop) {
       c = rng() % sparse == 0 ? static_cast<unsigned char>(alphabet[rng() % alphabet.size()]) : 'q';
     const size_t end = block.size() - 40;  // room for the bytes read beyond the end
     for (const LeadBytes& lead : sets) {
-      for (size_t from = 0; from < end; from += 1 + rng() % 7) {
-        size_t stop = from + rng() % (end - from + 1);
-        ASSERT_EQ(findLeadPlace(block.data(), from, stop, lead),
-                  findLeadPlacePlain(block.data(), from, stop, lead))
-            << "round " << round << " from " << from << " to " << stop;
+      for (bool narrow : {false, true}) {
+        vok::leadscan::useNarrowVectors(narrow);
+        // A finder keeps its last step: it is asked on through the block, as the look-up asks it.
+        LeadFinder finder(lead);
+        for (size_t from = 0; from < end; from += 1 + rng() % 7) {
+          size_t stop = from + rng() % (end - from + 1);
+          const size_t plain = findLeadPlacePlain(block.data(), from, stop, lead);
+          ASSERT_EQ(findLeadPlace(block.data(), from, stop, lead), plain)
+              << "round " << round << " from " << from << " to " << stop << (narrow ? " (16 lanes)" : "");
+          ASSERT_EQ(finder.find(block.data(), from, end), findLeadPlacePlain(block.data(), from, end, lead))
+              << "kept step, round " << round << " from " << from << (narrow ? " (16 lanes)" : "");
+        }
       }
+      vok::leadscan::useNarrowVectors(false);
     }
   }
 }
