@@ -83,28 +83,8 @@ int drawEntryBytes(WINDOW* window, const char* t, int startColumn, int offset) {
 }
 
 #if !defined(VOK_BYTE_TEXT)
-// One character of a converted entry as it is drawn.
-struct Glyph {
-  wchar_t wc;
-  int units;  // 2 for a surrogate pair
-  int width;
-};
-
-// The character at units[i]: a surrogate pair is one character whose width is
-// that of its two units; a control character or a lone surrogate shows as '?'.
-Glyph glyphAt(const char16_t* units, int i) {
-  const char16_t c = units[i];
-  Glyph g{static_cast<wchar_t>(c), 1, vok_wcwidth(c)};
-  if (c >= 0xD800 && c <= 0xDBFF && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-    g.wc = static_cast<wchar_t>(0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00));
-    g.units = 2;
-    g.width = vok_wcwidth(c) + vok_wcwidth(units[i + 1]);
-  } else if ((c >= 0xD800 && c <= 0xDFFF) || vok::isTerminalControl(c)) {
-    g.wc = L'?';
-    g.width = 1;
-  }
-  return g;
-}
+using vok::Glyph;
+using vok::glyphAt;
 
 // Draws a converted entry from its offset-th visible character while it ends
 // left of the last column but one; the columns drawn.

@@ -12,6 +12,7 @@
 #include "config/edition.h"
 #include "config/i18n.h"
 #include "containers/guards.h"
+#include "platform/platform.h"
 #include "platform/terminal.h"
 
 // clang-format off
@@ -120,6 +121,23 @@ FILE* CursesScreen::openTerminal() {
 
 // C0 controls, DEL and the C1 controls.
 bool isTerminalControl(unsigned long c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+#if !defined(VOK_BYTE_TEXT)
+// The character at units[i], a pair joined, what a terminal acts on as '?'.
+Glyph glyphAt(const char16_t* units, int i) {
+  const char16_t c = units[i];
+  Glyph g{static_cast<wchar_t>(c), 1, vok_wcwidth(c)};
+  if (c >= 0xD800 && c <= 0xDBFF && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+    g.wc = static_cast<wchar_t>(0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00));
+    g.units = 2;
+    g.width = vok_wcwidth(c) + vok_wcwidth(units[i + 1]);
+  } else if ((c >= 0xD800 && c <= 0xDFFF) || isTerminalControl(c)) {
+    g.wc = L'?';
+    g.width = 1;
+  }
+  return g;
+}
+#endif
 
 }  // namespace vok
 

@@ -43,6 +43,19 @@ class CursesScreen {
 // C0 controls, DEL and C1 controls (U+0080 to U+009F).
 bool isTerminalControl(unsigned long c);
 
+#if !defined(VOK_BYTE_TEXT)
+// One character of a UTF-16 text as the screens draw it.
+struct Glyph {
+  wchar_t wc;
+  int units;  // 2 for a surrogate pair
+  int width;  // columns
+};
+
+// The character at units[i]: a surrogate pair is one character whose width is
+// that of its two units; a control character or a lone surrogate shows as '?'.
+Glyph glyphAt(const char16_t* units, int i);
+#endif
+
 }  // namespace vok
 
 // A byte as it is drawn on its own, in the one column the layout gives it:

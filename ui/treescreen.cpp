@@ -104,30 +104,17 @@ void drawLineBytes(WINDOW* window, const char* t, size_t length, int offset, int
 }
 
 #if !defined(VOK_BYTE_TEXT)
-// One character of a converted line: its units, columns and what is drawn.
+// One character of a converted line: a line code, else a character.
 struct LineGlyph {
-  wchar_t wc;
-  int units;  // 2 for a surrogate pair
-  int width;  // columns
-  int code;   // a line code, else 0
+  vok::Glyph glyph;
+  int code;  // a line code, else 0
 };
 
-// The character at units[i].
+// The character at units[i]; a line code takes one column.
 LineGlyph lineGlyphAt(const char16_t* units, int i) {
   const char16_t c = units[i];
-  LineGlyph g{static_cast<wchar_t>(c), 1, vok_wcwidth(c), 0};
-  if (c >= 0xD800 && c <= 0xDBFF && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-    g.wc = static_cast<wchar_t>(0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00));
-    g.units = 2;
-    g.width = vok_wcwidth(c) + vok_wcwidth(units[i + 1]);
-  } else if (c < 0x80 && isLineCode(static_cast<unsigned char>(c))) {
-    g.code = c;
-    g.width = 1;
-  } else if ((c >= 0xD800 && c <= 0xDFFF) || vok::isTerminalControl(c) || g.width < 0) {
-    g.wc = L'?';
-    g.width = 1;
-  }
-  return g;
+  if (c < 0x80 && isLineCode(static_cast<unsigned char>(c))) return LineGlyph{vok::Glyph{L' ', 1, 1}, c};
+  return LineGlyph{vok::glyphAt(units, i), 0};
 }
 
 // The converted form: offset columns skipped (a wide character cut by the
@@ -138,7 +125,7 @@ void drawLineUnits(WINDOW* window, const char16_t* units, int offset, int drawFl
   int skipped = 0;
   int lastWidth = 0;
   while (units[i] != 0 && skipped < offset) {
-    const LineGlyph g = lineGlyphAt(units, i);
+    const vok::Glyph g = lineGlyphAt(units, i).glyph;
     skipped += g.width;
     lastWidth = g.width;
     i += g.units;
@@ -149,15 +136,16 @@ void drawLineUnits(WINDOW* window, const char16_t* units, int offset, int drawFl
     drawn = 1;
   }
   while (units[i] != 0) {
-    const LineGlyph g = lineGlyphAt(units, i);
+    const vok::Glyph g = lineGlyphAt(units, i).glyph;
     if (g.width != 0) break;
     i += g.units;
   }
   while (units[i] != 0) {
-    const LineGlyph g = lineGlyphAt(units, i);
+    const LineGlyph lg = lineGlyphAt(units, i);
+    const vok::Glyph& g = lg.glyph;
     if (drawn + g.width >= COLS) break;
-    if (g.code != 0)
-      drawCode(window, g.code, drawFlags, '<', '>', [&](chtype c) { waddch(window, c); });
+    if (lg.code != 0)
+      drawCode(window, lg.code, drawFlags, '<', '>', [&](chtype c) { waddch(window, c); });
     else
       waddnwstr(window, &g.wc, 1);
     drawn += g.width;
@@ -173,22 +161,11 @@ void drawStatusPath(WINDOW* window, const char* path) {
   if (utf8ToUtf16(pathUnits, path, DD_MAXPATH) >= 0) {
     int width = 0;
     for (int i = 0; pathUnits[i] != 0;) {
-      wchar_t wc = pathUnits[i];
-      int units = 1;
-      int w = vok_wcwidth(pathUnits[i]);
-      if (wc >= 0xD800 && wc <= 0xDBFF && pathUnits[i + 1] >= 0xDC00 && pathUnits[i + 1] <= 0xDFFF) {
-        wc = static_cast<wchar_t>(0x10000 + ((wc - 0xD800) << 10) + (pathUnits[i + 1] - 0xDC00));
-        w += vok_wcwidth(pathUnits[i + 1]);
-        units = 2;
-      } else if ((wc >= 0xD800 && wc <= 0xDFFF) || vok::isTerminalControl(static_cast<unsigned long>(wc)) ||
-                 w < 0) {
-        wc = L'?';
-        w = 1;
-      }
-      if (width + w >= COLS) break;
-      waddnwstr(window, &wc, 1);
-      width += w;
-      i += units;
+      const vok::Glyph g = vok::glyphAt(pathUnits, i);
+      if (width + g.width >= COLS) break;
+      waddnwstr(window, &g.wc, 1);
+      width += g.width;
+      i += g.units;
     }
     return;
   }
@@ -213,19 +190,10 @@ void drawSearchLine(WINDOW* window, const TreeView& view) {
   out.finish();
 #else
   waddstr(window, _("SEARCH: "));
-  for (int i = 0; i < view.searchCount && i < kTreeSearchUnits;) {
-    const char16_t u = view.searchUnits[i];
-    wchar_t wc = u;
-    int units = 1;
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < view.searchCount && view.searchUnits[i + 1] >= 0xDC00 &&
-        view.searchUnits[i + 1] <= 0xDFFF) {
-      wc = static_cast<wchar_t>(0x10000 + ((u - 0xD800) << 10) + (view.searchUnits[i + 1] - 0xDC00));
-      units = 2;
-    } else if ((u >= 0xD800 && u <= 0xDFFF) || vok::isTerminalControl(u)) {
-      wc = L'?';
-    }
-    waddnwstr(window, &wc, 1);
-    i += units;
+  for (int i = 0; i < view.searchCount && i < kTreeSearchUnits && view.searchUnits[i] != 0;) {
+    const vok::Glyph g = vok::glyphAt(view.searchUnits, i);
+    waddnwstr(window, &g.wc, 1);
+    i += g.units;
   }
 #endif
 }
