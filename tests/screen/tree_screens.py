@@ -151,6 +151,13 @@ CASES = [
         Step(lit("Z"), "zoom_out.txt"),
         Step(lit("q")),
     ]),
+    # -g with a pattern: the tree of its matches only; Enter goes to one.
+    Case("pattern_matches", SEARCH_TREE, args=["-g", "do"], end=("chosen", "dotfiles"), steps=[
+        Step(None, "pattern_matches.txt", marker="/ = search forward"),
+        Step(lit("e"), marker="@/docs\n"),
+        Step(key("Down"), marker="@/dotfiles\n"),
+        Step(key("Enter")),
+    ]),
     # Enter with a zoom active: the full path from the tree's root. The home
     # flag is set (VOKHOME), and the stored paths have no drive: the tree's
     # leading '/' stays (dropping it made a relative path that was not entered).
