@@ -123,3 +123,20 @@ function(vok_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   gtest_discover_tests(${name} TEST_PREFIX "${T_PREFIX}" DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
 endfunction()
+
+# vok_fuzz(NAME EDITION e CORPUS folder SOURCES ... MODULES ...): a libFuzzer
+# target over the named edition's modules (built only with VOK_FUZZ, by
+# clang). CORPUS is its seed folder under tests/fuzz/corpus. Every target is
+# listed in fuzz-targets.txt of the build folder ("name path seed-folder" a
+# line), which tools/fuzz.sh runs, and built by the target fuzz-targets.
+function(vok_fuzz name)
+  cmake_parse_arguments(F "" "EDITION;CORPUS" "SOURCES;MODULES" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  target_compile_options(${name} PRIVATE ${VOK_WARNINGS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  list(TRANSFORM F_MODULES PREPEND ${F_EDITION}-)
+  target_link_libraries(${name} PRIVATE ${F_MODULES})
+  add_dependencies(fuzz-targets ${name})
+  set_property(GLOBAL APPEND PROPERTY VOK_FUZZ_LINES
+               "${name} $<TARGET_FILE:${name}> ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${F_CORPUS}\n")
+endfunction()

@@ -6,12 +6,14 @@
 #                                   tests drive, Python for the end-to-end
 #                                   tests, and wine, whose cmd.exe runs the
 #                                   command prompt's go-script, and tree,
-#                                   the peer of the tree benchmark
+#                                   the peer of the tree benchmark, and
+#                                   clang with its libFuzzer run time for
+#                                   the fuzz targets (tools/fuzz.sh)
 set -euo pipefail
 
 packages=(cmake make g++ pkg-config libncurses-dev libunistring-dev gettext bash)
 case "${1:-}" in
-  --test) packages+=(libgtest-dev tmux python3 zsh wine wine64 tree) ;;
+  --test) packages+=(libgtest-dev tmux python3 zsh wine wine64 tree clang libclang-rt-dev) ;;
   "") ;;
   *) echo "usage: $0 [--test]" >&2; exit 2 ;;
 esac

@@ -149,9 +149,11 @@ bool bytesBefore(const char* a, const char* b) {
 // How the sort compares two slots.
 enum class Order { collation, keys, bytes };
 
+#if !defined(VOK_BYTE_TEXT)
 // Above this many entries the keys would take much memory: the sort then
 // compares by collatesBefore directly.
 constexpr int kMostKeyedEntries = 200000;
+#endif
 
 }  // namespace
 
