@@ -30,12 +30,14 @@ void markEmpty(VokStack stack) {
 }
 
 // Reads the directory lines after the numbers, up to maxsize of them. A read
-// error ends them as the end of the file does.
+// error ends them as the end of the file does. A line ends at its first NUL,
+// as in every list file; one that is empty then is skipped, since a slot
+// without a directory would break the file.
 void loadDirectories(VokStack stack, FILE* file) {
   char line[DD_MAXPATH];
   while (!feof(file) && !ferror(file) &&
          VokStackCount(stack) < static_cast<unsigned>(VokStackMaxsize(stack))) {
-    if (vok_getline(line, DD_MAXPATH, file) > 0) addToVokStackDir(textNew(line), stack);
+    if (vok_getline(line, DD_MAXPATH, file) > 0 && line[0] != '\0') addToVokStackDir(textNew(line), stack);
   }
 }
 

@@ -178,6 +178,11 @@ TEST_F(StackTest, LoadTable) {
       {"rest of the first line is a directory", 10, "0 0 /first\n/b\n", {" /first", "/b"}, 0, 0, false},
       {"a UTF-8 mark in front", 10, "\xEF\xBB\xBF" "1 0\n/a\n/b\n", {"/a", "/b"}, 1, 0, false},
       {"garbage bytes", 10, std::string("\x01\xff\x00zz", 5), {}, -1, -1, true},
+      // Fault found by fuzzing: a line that is empty up to its NUL made an
+      // empty slot, a target of no directory, which the next save wrote as an
+      // empty line and the next load dropped, moving every later slot.
+      {"a line empty up to its NUL is skipped", 10, std::string("1 1\n/a\n\0/x\n/b\n", 14), {"/a", "/b"}, 1, 1,
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
