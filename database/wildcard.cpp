@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "config/edition.h"
+#include "containers/utf.h"
 #include "database/foldtables.h"
 #include "platform/platform.h"
 
@@ -331,54 +332,8 @@ bool alreadyNfkc(const char16_t* s, std::size_t length) {
   return true;
 }
 
-// The well-formed UTF-8 sequence at s (n > 0 bytes available): its length (1
-// to 4) with its code point in cp, or 0 when the bytes there are malformed or
-// cut short. Well-formed means as the system's conversion reads it: no
-// overlong forms, no surrogates, nothing above U+10FFFF.
-int decodeUtf8(const unsigned char* s, std::size_t n, char32_t& cp) {
-  const unsigned b = s[0];
-  if (b < 0x80) {
-    cp = b;
-    return 1;
-  }
-  int length;
-  unsigned lo = 0x80, hi = 0xBF;  // bounds of the second byte
-  if (b >= 0xC2 && b <= 0xDF) {
-    length = 2;
-    cp = b & 0x1F;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    length = 3;
-    cp = b & 0x0F;
-    if (b == 0xE0) lo = 0xA0;
-    if (b == 0xED) hi = 0x9F;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    length = 4;
-    cp = b & 0x07;
-    if (b == 0xF0) lo = 0x90;
-    if (b == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
-  }
-  if (n < static_cast<std::size_t>(length)) return 0;
-  for (int i = 1; i < length; ++i) {
-    const unsigned c = s[i];
-    if (c < (i == 1 ? lo : 0x80u) || c > (i == 1 ? hi : 0xBFu)) return 0;
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  return length;
-}
-
-// The UTF-16 units of one code point; their number.
-int encodeUtf16(char32_t cp, char16_t* out) {
-  if (cp < 0x10000) {
-    out[0] = static_cast<char16_t>(cp);
-    return 1;
-  }
-  cp -= 0x10000;
-  out[0] = static_cast<char16_t>(0xD800 + (cp >> 10));
-  out[1] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-  return 2;
-}
+using vok::utf::decodeUtf8;
+using vok::utf::encodeUtf16;
 
 // The first unit of the NFKC form of one code point (not NUL), or -1 when the
 // library fails. Lines share few leading characters that NFKC changes, so

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "containers/guards.h"
+#include "containers/utf.h"
 #include "platform/filesys.h"
 #include "platform/namequeue.h"
 
@@ -42,31 +43,6 @@ void searchSubdirectories(nameQueue* subdirs) {
 }
 
 #if defined(__unix__) && !defined(VOK_BYTE_TEXT)
-// Length of the well-formed UTF-8 sequence at s, 0 when there is none.
-int utf8Length(const unsigned char* s) {
-  unsigned char b = s[0];
-  if (b < 0x80) return 1;
-  int need;
-  unsigned char lo = 0x80, hi = 0xBF;  // bounds of the second byte
-  if (b >= 0xC2 && b <= 0xDF) {
-    need = 1;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    need = 2;
-    if (b == 0xE0) lo = 0xA0;
-    if (b == 0xED) hi = 0x9F;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    need = 3;
-    if (b == 0xF0) lo = 0x90;
-    if (b == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
-  }
-  if (s[1] < lo || s[1] > hi) return 0;
-  for (int i = 2; i <= need; ++i)
-    if (s[i] < 0x80 || s[i] > 0xBF) return 0;
-  return need + 1;
-}
-
 // True for a name that the directory search reports unchanged and
 // classifies by the entry itself: well-formed UTF-8 that fits the search's
 // 260 units, no backslash, no drive-like prefix. Any other name may be
@@ -75,12 +51,15 @@ bool searchTakesAsItIs(const char* name) {
   if (((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z')) && name[1] == ':')
     return false;
   int units = 0;
-  for (auto s = reinterpret_cast<const unsigned char*>(name); *s != 0;) {
-    if (*s == '\\') return false;
-    int n = utf8Length(s);
+  const auto* s = reinterpret_cast<const unsigned char*>(name);
+  const size_t length = std::strlen(name);
+  for (size_t i = 0; i < length;) {
+    if (s[i] == '\\') return false;
+    char32_t cp;
+    const int n = vok::utf::decodeUtf8(s + i, length - i, cp);
     if (n == 0) return false;
     units += n == 4 ? 2 : 1;
-    s += n;
+    i += static_cast<size_t>(n);
   }
   return units < 260;
 }

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "config/edition.h"
+#include "containers/utf.h"
 
 namespace {
 
@@ -152,19 +153,13 @@ bool stdoutBuffered() { return sessionDepth > 0 && sessionTerminal == 0; }
 
 namespace {
 
-// Length of the UTF-8 character at s (at most n bytes) and its code point;
-// 0 when s does not start a well-formed character.
+// Length of the UTF-8 character at s (at most n bytes, s[0] from 0x80 on)
+// and its code point; 0 when s does not start a well-formed character.
 size_t utf8Character(const unsigned char* s, size_t n, unsigned long& cp) {
-  size_t length = s[0] >= 0xF0 ? 4 : s[0] >= 0xE0 ? 3 : s[0] >= 0xC2 ? 2 : 0;
-  if (length == 0 || s[0] > 0xF4 || length > n) return 0;
-  cp = s[0] & (0x7F >> length);
-  for (size_t i = 1; i < length; ++i) {
-    if ((s[i] & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (s[i] & 0x3F);
-  }
-  const unsigned long least[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < least[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return length;
+  char32_t c = 0;
+  const int length = vok::utf::decodeUtf8(s, n, c);
+  cp = c;
+  return static_cast<size_t>(length);
 }
 
 bool isControl(unsigned long c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }

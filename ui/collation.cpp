@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "containers/utf.h"
 #include "platform/platform.h"
 #include "ui/chooser.h"
 
@@ -29,8 +30,8 @@ void widen(const char16_t* in, wchar_t* out) {
   int o = 0;
   for (int i = 0; in[i] != 0; ++i) {
     const char16_t c = in[i];
-    if (c >= 0xD800 && c <= 0xDBFF && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF) {
-      out[o++] = static_cast<wchar_t>(0x10000 + ((c - 0xD800) << 10) + (in[i + 1] - 0xDC00));
+    if (vok::utf::startsPair(in + i)) {
+      out[o++] = static_cast<wchar_t>(vok::utf::pairValue(in + i));
       ++i;
     } else {
       out[o++] = static_cast<wchar_t>(c);
@@ -103,34 +104,7 @@ bool collatesByCodePoint() {
 // Whether t is well-formed UTF-8 (no overlong form, no surrogate, nothing
 // past U+10FFFF), which the conversion takes over unchanged; a byte that is
 // not is converted to U+FFFD, whose order is not the byte's.
-bool wellFormedUtf8(const char* t) {
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(t);
-  while (*p != 0) {
-    if (*p < 0x80) {
-      ++p;
-      continue;
-    }
-    int more = 0;
-    unsigned lowest = 0;
-    unsigned c = 0;
-    if ((*p & 0xE0) == 0xC0) {
-      more = 1, lowest = 0x80, c = *p & 0x1F;
-    } else if ((*p & 0xF0) == 0xE0) {
-      more = 2, lowest = 0x800, c = *p & 0x0F;
-    } else if ((*p & 0xF8) == 0xF0) {
-      more = 3, lowest = 0x10000, c = *p & 0x07;
-    } else {
-      return false;
-    }
-    for (int i = 1; i <= more; ++i) {
-      if ((p[i] & 0xC0) != 0x80) return false;
-      c = (c << 6) | (p[i] & 0x3F);
-    }
-    if (c < lowest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-    p += more + 1;
-  }
-  return true;
-}
+bool wellFormedUtf8(const char* t) { return vok::utf::isWellFormedUtf8(t, std::strlen(t)); }
 
 // Whether byte order gives the collation order of slots left..right.
 bool byteOrderCollates(text* a, int left, int right) {
