@@ -147,3 +147,15 @@ text realText(double x) {
   snprintf(work, sizeof work, "%g", x);
   return textNew(work);
 }
+
+// Copies a path into a path buffer whole, or not at all.
+bool vok::copyPath(char* to, const char* from) {
+  if (from == nullptr) from = "";
+  const size_t n = std::strlen(from);
+  if (n >= DD_MAXPATH) {
+    to[0] = '\0';
+    return false;
+  }
+  std::memcpy(to, from, n + 1);
+  return true;
+}

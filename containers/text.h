@@ -19,3 +19,10 @@ text indentSlot(int level, int slot);
 text indentText(int level);
 text intText(int n);
 text realText(double x);
+
+namespace vok {
+// Copies from (NULL: the empty text) into to, a DD_MAXPATH buffer. A text
+// that does not fit is refused, never cut (a cut path names another
+// directory): false, with to emptied.
+bool copyPath(char* to, const char* from);
+}  // namespace vok

@@ -24,14 +24,6 @@ int errorEnd(const char* message) {
   return 1;
 }
 
-// Copies text into a path buffer; false (buffer untouched) when it does not fit.
-bool copyPath(char* buffer, const char* text) {
-  size_t n = std::strlen(text);
-  if (n > kPathMax) return false;
-  std::memcpy(buffer, text, n + 1);
-  return true;
-}
-
 // dir + name ("/name") in a path buffer, without doubling the separator when
 // dir ends in one (dir "/" gives "/name", not the server name "//name"); false
 // when it does not fit.

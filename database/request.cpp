@@ -31,10 +31,9 @@
 
 namespace {
 
-// Copies a path into a DD_MAXPATH buffer; every path of the flow fits one.
-void copyPath(char* to, const char* from) {
-  std::snprintf(to, DD_MAXPATH, "%s", from != nullptr ? from : "");
-}
+// Every path of the flow fits a DD_MAXPATH buffer; one that would not is
+// refused whole, leaving the empty text.
+using vok::copyPath;
 
 // Prints format, whose one conversion is %s, with path shown safely.
 void printPath(const char* format, const char* path) {

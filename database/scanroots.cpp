@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "containers/text.h"
 #include "database/run.h"
 #include "database/scan.h"
 #include "platform/platform.h"
@@ -26,8 +27,7 @@ void scanRunRoots(VokRun& run, RootScan why) {
   for (unsigned i = 0; i < n; ++i) {
     const char* item = namesetAt(i, run.scanRoots);
     // The roots are items the environment list kept, which always fit.
-    if (item == nullptr || std::strlen(item) >= DD_MAXPATH) continue;
-    std::strcpy(root, item);
+    if (item == nullptr || !vok::copyPath(root, item)) continue;
     const int index = static_cast<int>(i);
     if (option && scansShares(root)) {
       buildTreeFileFromShares(root, run.defaultTreefile, index, &run.homeFlag, run.excluded);

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "config/edition.h"
+#include "containers/text.h"
 
 struct VokRun;
 
@@ -15,8 +16,7 @@ constexpr size_t kPathMax = DD_MAXPATH - 1;  // characters a path buffer holds
 
 // The error end: the message on standard error, nothing written or freed.
 int errorEnd(const char* message);
-// Copies text into a path buffer; false (buffer untouched) when it does not fit.
-bool copyPath(char* buffer, const char* text);
+using vok::copyPath;  // a path copied whole into a path buffer, or refused
 // dir + name ("/name") in a path buffer, without doubling the separator when
 // dir ends in one (dir "/" gives "/name", not the server name "//name"); false
 // when it does not fit.
