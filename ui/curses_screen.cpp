@@ -12,6 +12,7 @@
 #include "config/edition.h"
 #include "config/i18n.h"
 #include "containers/guards.h"
+#include "containers/utf.h"
 #include "platform/platform.h"
 #include "platform/terminal.h"
 
@@ -127,11 +128,11 @@ bool isTerminalControl(unsigned long c) { return c < 0x20 || (c >= 0x7F && c <= 
 Glyph glyphAt(const char16_t* units, int i) {
   const char16_t c = units[i];
   Glyph g{static_cast<wchar_t>(c), 1, vok_wcwidth(c)};
-  if (c >= 0xD800 && c <= 0xDBFF && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-    g.wc = static_cast<wchar_t>(0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00));
+  if (utf::startsPair(units + i)) {
+    g.wc = static_cast<wchar_t>(utf::pairValue(units + i));
     g.units = 2;
     g.width = vok_wcwidth(c) + vok_wcwidth(units[i + 1]);
-  } else if ((c >= 0xD800 && c <= 0xDFFF) || isTerminalControl(c)) {
+  } else if (utf::isSurrogate(c) || isTerminalControl(c)) {
     g.wc = L'?';
     g.width = 1;
   }
