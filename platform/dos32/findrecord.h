@@ -46,3 +46,10 @@ namespace vok::walk {
 // The DOS search gives a directory's names in byte order on this host.
 constexpr bool searchInNameOrder = true;
 }  // namespace vok::walk
+
+namespace vok::scan {
+// When on, the scan reads every directory through the DOS search; otherwise
+// the host's own listing stands in for it. Tests hold the two against each
+// other.
+void setReferencePath(bool on);
+}  // namespace vok::scan

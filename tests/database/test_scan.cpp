@@ -513,7 +513,6 @@ TEST_F(ScanTest, NamesThatLookLikePathsDoNotLeadTheWalkAstray) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), tree / "c:/x"), lines.end());
 }
 
-#if defined(VOK_FIND_RECORD_WALK)
 // Turns the walk's reference road on for one scope.
 struct ReferenceWalk {
   ReferenceWalk() { vok::scan::setReferencePath(true); }
@@ -555,8 +554,6 @@ TEST_F(ScanTest, HostListingGivesWhatTheDirectorySearchGives) {
   EXPECT_EQ(got.find(tree / "ex/cluded"), std::string::npos);
   EXPECT_EQ(got.find("loop"), std::string::npos);
 }
-
-#endif
 
 #if defined(VOK_UNICODE)
 TEST_F(ScanTest, ServerWithoutSharesLeavesTheTreeFileUntouched) {
