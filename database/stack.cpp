@@ -78,8 +78,8 @@ struct StackHistory {
   std::vector<text> retired;  // texts a merge took out; callers may still hold them
 };
 StackHistory& history() {
-  static StackHistory h;
-  return h;
+  static StackHistory* h = new StackHistory;  // never destroyed: the retired texts stay reachable
+  return *h;
 }
 
 // The directory slot of the stack holding dir, or -1.

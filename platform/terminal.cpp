@@ -34,7 +34,8 @@ struct SessionStream {
   int fd;
   bool stdoutFirst;
   bool terminal;
-  std::string held;
+  char held[4];  // trivially destroyed: the C library may flush after static destructors
+  size_t heldCount;
 };
 
 // Writes all of n bytes to fd; false on an error.
@@ -67,10 +68,11 @@ ssize_t writeSessionStream(void* cookie, const char* bytes, size_t n) {
   auto* stream = static_cast<SessionStream*>(cookie);
   if (stream->stdoutFirst) std::fflush(stdout);
   if (!stream->terminal) return writeAll(stream->fd, bytes, n) ? static_cast<ssize_t>(n) : -1;
-  std::string data = stream->held;
+  std::string data(stream->held, stream->heldCount);
   data.append(bytes, n);
   const size_t tail = unfinishedTail(data);
-  stream->held = data.substr(data.size() - tail);
+  std::memcpy(stream->held, data.data() + data.size() - tail, tail);
+  stream->heldCount = tail;
   data.resize(data.size() - tail);
   const size_t shown = showControlsInRange(reinterpret_cast<unsigned char*>(&data[0]), data.size(), 1);
   return writeAll(stream->fd, data.data(), shown) ? static_cast<ssize_t>(n) : -1;
@@ -80,14 +82,18 @@ ssize_t writeSessionStream(void* cookie, const char* bytes, size_t n) {
 // shown by the rule as the stray bytes it is.
 int closeSessionStream(void* cookie) {
   auto* stream = static_cast<SessionStream*>(cookie);
-  if (!stream->held.empty()) {
-    std::string rest = stream->held;
-    const size_t shown = showControlsInRange(reinterpret_cast<unsigned char*>(&rest[0]), rest.size(), 1);
-    writeAll(stream->fd, rest.data(), shown);
+  if (stream->heldCount > 0) {
+    const size_t shown =
+        showControlsInRange(reinterpret_cast<unsigned char*>(stream->held), stream->heldCount, 1);
+    writeAll(stream->fd, stream->held, shown);
+    stream->heldCount = 0;
   }
-  delete stream;
   return 0;
 }
+
+// The state of the two session streams; static, as a run may end with exit
+// while they are open.
+SessionStream sessionStreams[2];
 
 // A session stream on fd, buffered as given; nullptr when the C library
 // cannot make one.
@@ -95,12 +101,13 @@ FILE* sessionStream(int fd, bool stdoutFirst, bool terminal, int buffering) {
   cookie_io_functions_t io{};
   io.write = writeSessionStream;
   io.close = closeSessionStream;
-  auto* cookie = new SessionStream{fd, stdoutFirst, terminal, std::string()};
+  SessionStream* cookie = &sessionStreams[fd == STDOUT_FILENO ? 0 : 1];
+  cookie->fd = fd;
+  cookie->stdoutFirst = stdoutFirst;
+  cookie->terminal = terminal;
+  cookie->heldCount = 0;
   FILE* f = fopencookie(cookie, "w", io);
-  if (f == nullptr) {
-    delete cookie;
-    return nullptr;
-  }
+  if (f == nullptr) return nullptr;
   setvbuf(f, nullptr, buffering, buffering == _IONBF ? 0 : BUFSIZ);
   return f;
 }
