@@ -69,6 +69,9 @@ constexpr size_t searchTextBytes = 256;
 constexpr size_t searchPatternBytes = sixteenBit ? 258 : 270;
 // The go-script's name in the program-file directory (also after -G PATH).
 constexpr const char* goScriptName = VOK_GO_SCRIPT_NAME;
+// An edition without a go-script changes directory in its own process; -G
+// and -GN do nothing there, and the word after -G is a word like any other.
+constexpr bool goScript = goScriptName[0] != '\0';
 // A scan root of two slashes and a name is a server whose shares are
 // scanned; the DOS editions know no servers and scan it as a directory.
 constexpr bool serverRoots = !byteText;

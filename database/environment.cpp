@@ -67,7 +67,7 @@ using namespace vok::startup;
 
 namespace {
 
-constexpr size_t kHomeMax = 1008;  // leaves room for the program-file names
+constexpr size_t kHomeMax = vok::edition::homeMax;  // leaves room for the program-file names
 constexpr const char* kGoScriptName = vok::edition::goScriptName;
 
 // The program-file paths below directory base; goBase stands in for the go

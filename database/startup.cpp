@@ -36,9 +36,9 @@ using namespace vok::startup;
 
 namespace {
 
-constexpr size_t kRelativeBaseMax = DD_MAXPATH - 12;  // +S: room for "/rtdata.vok"
-constexpr size_t kAliasMax = 255;                     // the alias file's word limit
-constexpr size_t kPatternMax = DD_MAXPATH - 3;        // matching adds the path pattern's two stars
+constexpr size_t kRelativeBaseMax = vok::edition::relativeBaseMax;  // +S: room for "/rtdata.vok"
+constexpr size_t kAliasMax = 255;                                   // the alias file's word limit
+constexpr size_t kPatternMax = DD_MAXPATH - 3;  // matching adds the path pattern's two stars
 constexpr const char* kRelativeTreefileName = "/rtdata.vok";
 constexpr const char* kGoScriptName = vok::edition::goScriptName;
 
@@ -61,6 +61,17 @@ int numberOf(const char* s) {
   if (n > INT_MAX) return INT_MAX;
   if (n < INT_MIN) return INT_MIN;
   return static_cast<int>(n);
+}
+
+// The number of option word (its digits at s) in *n. The 16-bit edition's
+// ints end at 32767: a number beyond them ends the run with a message, for
+// in 16 bits it would wrap into another number (40000 into -25536).
+bool editionNumberOf(const char* word, const char* s, int* n) {
+  *n = numberOf(s);
+  if (!vok::edition::sixteenBit || (*n >= vok::edition::intMin && *n <= vok::edition::intMax)) return true;
+  std::fprintf(stderr, _("Vok: error: Number of option %s is out of range (%ld to %ld).\n"), word,
+               vok::edition::intMin, vok::edition::intMax);
+  return false;
 }
 
 // ---- The walk ---------------------------------------------------------------
@@ -115,6 +126,13 @@ int stackOperation(Walk& w, StackMove move, int n) {
   run.goToStack = target != nullptr ? 1 : 0;
   if (target != nullptr) stackSave(run.stack, run.stackFile);
   return kRunContinues;
+}
+
+// -NUMBER and +NUMBER: that many steps back or forward on the stack.
+int stackSteps(Walk& w, StackMove move, const char* word) {
+  int n = 0;
+  if (!editionNumberOf(word, word + 1, &n)) return 1;
+  return stackOperation(w, move, n);
 }
 
 // ---- Options that begin with '-' ----
@@ -242,7 +260,7 @@ const DashRule kDashRules[] = {
 int dashOption(Walk& w, const char* word) {
   const char letter = word[1];
   if (letter == '\0') return stackOperation(w, StackMove::back, 1);
-  if (letter >= '0' && letter <= '9') return stackOperation(w, StackMove::back, numberOf(word + 1));
+  if (letter >= '0' && letter <= '9') return stackSteps(w, StackMove::back, word);
   for (const SetRule& rule : kSetRules) {
     if (std::strchr(rule.letters, letter) == nullptr) continue;
     w.run.*rule.setting = 1;
@@ -268,7 +286,7 @@ int plusOption(Walk& w, const char* word) {
     case '6':
     case '7':
     case '8':
-    case '9': return stackOperation(w, StackMove::forward, numberOf(word + 1));
+    case '9': return stackSteps(w, StackMove::forward, word);
     case 'i': run.ignoreCase = 0; break;
     case 'I': run.ignoreDiacritics = 0; break;
     case 'S': run.actionDone = 1; break;
@@ -397,7 +415,8 @@ int stackDrive(Walk& w, char*) {
 
 // -z NUMBER: the size of the stack, while it has not been read.
 int stackSize(Walk& w, char*) {
-  int size = numberOf(w.word());
+  int size = 0;
+  if (!editionNumberOf(w.previous(), w.word(), &size)) return 1;
   if (!w.run.stackRead && size >= 0) VokStackSetMaxsize(size, w.run.stack);
   return kRunContinues;
 }
@@ -426,11 +445,10 @@ int scanAddExtra(Walk& w, char* root) { return scanInto(w, root, w.run.extraTree
 // the rest of the run.
 int scanRelative(Walk& w, char* root) {
   VokRun& run = w.run;
-  char base[DD_MAXPATH];
-  size_t kept = std::min(std::strlen(root), kRelativeBaseMax);
-  std::memcpy(base, root, kept);
-  base[kept] = '\0';
-  joinPath(run.defaultTreefile, base, kRelativeTreefileName);
+  // A PATH cut to make room for "/rtdata.vok" would name another directory,
+  // whose own relative tree file the scan would replace: it must fit whole.
+  if (std::strlen(root) > kRelativeBaseMax) return valueTooLong(w.previous());
+  joinPath(run.defaultTreefile, root, kRelativeTreefileName);
   buildTreeFile(root, run.defaultTreefile, 1, 0, &run.homeFlag, run.excluded);
   noteRelativeTreeFile(run.defaultTreefile);
   return kRunContinues;
@@ -500,19 +518,29 @@ struct ValueRule {
   bool prefix;  // the option word only begins with it
   Value form;
   int (*act)(Walk& w, char* value);  // value: the path buffer, unless form is word
+  bool goScriptOnly = false;         // an edition without a go-script passes the word on
 };
 
 constexpr ValueRule kValueRules[] = {
-    {"-l", false, Value::word, aliasCurrentDir},   {"-f", false, Value::word, extraTreefile},
-    {"+f", false, Value::word, extraTreefile},     {"-x", true, Value::bytes, exclude},
-    {"-n", false, Value::bytes, relativeTreefile}, {"+n", false, Value::bytes, relativeTreefile},
-    {"-u", false, Value::word, userTreefile},      {"+u", false, Value::word, userTreefile},
-    {"-d", false, Value::word, stackDrive},        {"-S", false, Value::name, scanNew},
-    {"+S", false, Value::name, scanRelative},      {"-z", false, Value::word, stackSize},
-    {"-A", false, Value::name, scanAdd},           {"-E", false, Value::name, scanAddExtra},
-    {"-m", false, Value::name, makeDir},           {"-M", false, Value::bytes, makeDirExtra},
-    {"-r", false, Value::name, removeDir},         {"-rmtree", false, Value::bytes, removeTree},
-    {"-G", false, Value::bytes, goScriptDir},
+    {"-l", false, Value::word, aliasCurrentDir},
+    {"-f", false, Value::word, extraTreefile},
+    {"+f", false, Value::word, extraTreefile},
+    {"-x", true, Value::bytes, exclude},
+    {"-n", false, Value::bytes, relativeTreefile},
+    {"+n", false, Value::bytes, relativeTreefile},
+    {"-u", false, Value::word, userTreefile},
+    {"+u", false, Value::word, userTreefile},
+    {"-d", false, Value::word, stackDrive},
+    {"-S", false, Value::name, scanNew},
+    {"+S", false, Value::name, scanRelative},
+    {"-z", false, Value::word, stackSize},
+    {"-A", false, Value::name, scanAdd},
+    {"-E", false, Value::name, scanAddExtra},
+    {"-m", false, Value::name, makeDir},
+    {"-M", false, Value::bytes, makeDirExtra},
+    {"-r", false, Value::name, removeDir},
+    {"-rmtree", false, Value::bytes, removeTree},
+    {"-G", false, Value::bytes, goScriptDir, true},
 };
 
 // Hands the value word to the rule's handler in the rule's form.
@@ -533,7 +561,7 @@ int valueWord(Walk& w) {
     for (const ValueRule& rule : kValueRules) {
       bool claims = rule.prefix ? std::strncmp(p, rule.option, std::strlen(rule.option)) == 0
                                 : std::strcmp(p, rule.option) == 0;
-      if (claims) return actOnValue(w, rule);
+      if (claims && (vok::edition::goScript || !rule.goScriptOnly)) return actOnValue(w, rule);
     }
   }
   return setPattern(w);

@@ -98,6 +98,3 @@ void queueSubdirectoriesPassFiles(nameQueue* subdirs, void (*fileFound)(const ch
     }
   } while (dosFindNext(&eraseBlock) == 0);
 }
-
-// Deletes a file of the current directory with the DOS delete.
-int removeFileHereNamed(const char* layerName) { return dosRemove(layerName); }

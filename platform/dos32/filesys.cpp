@@ -133,6 +133,10 @@ int makeDirReported(const char* path, int mode, int quiet) {
 }
 #endif
 
+// Deletes a file of the current directory with the DOS delete (both DOS
+// walks: the 32-bit one's and the 16-bit edition's over the find record).
+int removeFileHereNamed(const char* layerName) { return dosRemove(layerName); }
+
 // Removes the empty directory path: 0, else -1 (its line unless quiet).
 int removeDirReported(const char* path, int quiet) {
   return reportedCall(path, quiet, "Vok: error: Unable to remove directory %s: %s\n",

@@ -1062,11 +1062,20 @@ TEST_F(Startup, RelativeProgramFileDirectoryIsAnchoredWhereTheRunStarts) {
   EXPECT_EQ(std::string(here) + "/rel/vok/treedata.vok", run->defaultTreefile);
 }
 
-TEST_F(Startup, RelativeScanPathIsCutToLeaveRoomForItsName) {
-  Ran r = start({"+S", std::string(1020, 'p')});
+// Fault guarded: +S PATH used to keep the first 1016 bytes of a longer PATH,
+// which names another directory, whose own rtdata.vok the scan then replaced.
+// A PATH that "/rtdata.vok" does not fit after is refused whole.
+TEST_F(Startup, RelativeScanPathMustFitWholeBeforeItsName) {
+  const std::string fits(1016, 'p');
+  Ran r = start({"+S", fits});
   EXPECT_EQ(kRunContinues, r.status);
-  EXPECT_EQ(std::string(1016, 'p') + "/rtdata.vok", run->defaultTreefile);
+  EXPECT_EQ(fits + "/rtdata.vok", run->defaultTreefile);
   EXPECT_EQ(1, run->actionDone);
+
+  r = start({"+S", std::string(1017, 'p')});
+  EXPECT_EQ(1, r.status);
+  EXPECT_EQ("Vok: error: Value of option +S is too long.\n", r.err);
+  EXPECT_EQ(vokHome + "/treedata.vok", run->defaultTreefile);
 }
 
 // ---- Options that do their work at once ----
