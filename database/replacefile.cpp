@@ -371,8 +371,16 @@ bool ReplacingFile::commit(bool onlyIfMissing) {
 // Gives the written new file the target's name unless a file has it.
 bool ReplacingFile::linkIntoPlace() {
   if (link(temp_.c_str(), target_.c_str()) != 0) {
-    fail(errno);
-    return false;
+    // A file system without hard links: the name is taken by a rename.
+    int err = errno;
+    if (err == EEXIST || rename(temp_.c_str(), target_.c_str()) != 0) {
+      fail(err == EEXIST ? err : errno);
+      return false;
+    }
+    forgetPending(temp_);
+    temp_.clear();
+    syncDirectory(target_);
+    return true;
   }
   unlink(temp_.c_str());
   forgetPending(temp_);

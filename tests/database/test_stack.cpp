@@ -176,12 +176,24 @@ TEST_F(StackTest, LoadTable) {
       {"last line without its line end", 10, "1 1\n/a\n/b", {"/a", "/b"}, 1, 1, false},
       {"numbers but no directories", 10, "0 0\n", {}, -1, -1, false},
       {"rest of the first line is a directory", 10, "0 0 /first\n/b\n", {" /first", "/b"}, 0, 0, false},
-      {"a UTF-8 mark in front", 10, "\xEF\xBB\xBF" "1 0\n/a\n/b\n", {"/a", "/b"}, 1, 0, false},
+      {"a UTF-8 mark in front",
+       10,
+       "\xEF\xBB\xBF"
+       "1 0\n/a\n/b\n",
+       {"/a", "/b"},
+       1,
+       0,
+       false},
       {"garbage bytes", 10, std::string("\x01\xff\x00zz", 5), {}, -1, -1, true},
       // Fault found by fuzzing: a line that is empty up to its NUL made an
       // empty slot, a target of no directory, which the next save wrote as an
       // empty line and the next load dropped, moving every later slot.
-      {"a line empty up to its NUL is skipped", 10, std::string("1 1\n/a\n\0/x\n/b\n", 14), {"/a", "/b"}, 1, 1,
+      {"a line empty up to its NUL is skipped",
+       10,
+       std::string("1 1\n/a\n\0/x\n/b\n", 14),
+       {"/a", "/b"},
+       1,
+       1,
        false},
   };
   for (const auto& c : cases) {
@@ -221,6 +233,28 @@ TEST_F(StackTest, ZeroMaxsizeNeitherLoadsNorSaves) {
     stackSave(stack_, file_.c_str());
     EXPECT_EQ(readFile(file_), "0 0\n/a\n");
   }
+}
+
+// Two runs at once read the stack at their start and write it at their end:
+// the later one wrote its stale copy over the other's record. Its save now
+// puts its own record (or its move) onto what the file holds by then.
+TEST_F(StackTest, ASaveKeepsWhatAnotherRunWroteMeanwhile) {
+  writeStackFile("0 0\n/a\n");
+  fresh(10);
+  load(file_);
+  writeFile(file_, "1 1\n/a\n/other\n");  // another run recorded /other
+  stackRecordDir(stack_, "/mine");
+  stackSave(stack_, file_.c_str());
+  EXPECT_EQ("2 2\n/a\n/other\n/mine\n", readFile(file_));
+  EXPECT_EQ(slots(), (Slots{"/a", "/other", "/mine"}));
+
+  // a move keeps the directory it went to current, where that one now is
+  writeFile(file_, "0 0\n/x\n/a\n/other\n/mine\n");
+  text target = stackGoBack(stack_, 1);  // from /mine to /other
+  ASSERT_STREQ("/other", target);
+  stackSave(stack_, file_.c_str());
+  EXPECT_EQ("0 2\n/x\n/a\n/other\n/mine\n", readFile(file_));
+  EXPECT_STREQ("/other", target) << "a text handed out before the save stays valid";
 }
 
 TEST_F(StackTest, SaveWritesAtMostMaxsizeSlots) {
