@@ -90,17 +90,31 @@ FILE* ScreenTest::out_ = nullptr;
 FILE* ScreenTest::in_ = nullptr;
 SCREEN* ScreenTest::screen_ = nullptr;
 
-// A laid-out tree of the paths (the browser's tree lives to the end of the
-// run, so neither does this one go).
-dirnode treeOf(const std::vector<std::string>& paths) {
-  dirnode root = newTreeRoot();
-  nameset list = namesetNew();
-  for (const auto& p : paths) addToNamesetArray(textNew(p.c_str()), list);
-  buildTree(list, root);
-  namesetRelease(list, 1);
-  layoutTree(root);
-  return root;
+// Releases the nodes below n and their names; the root's name is not its own.
+void releaseNodes(dirnode n, bool isRoot) {
+  for (unsigned i = 0; i < n->size; ++i) releaseNodes(n->subdirs[i], false);
+  if (!isRoot) std::free(n->name);
+  dirnodeRelease(n, 0);
 }
+
+// A laid-out tree of the paths, released at the end of the test.
+class Tree {
+ public:
+  explicit Tree(const std::vector<std::string>& paths) : root_(newTreeRoot()) {
+    nameset list = namesetNew();
+    for (const auto& p : paths) addToNamesetArray(textNew(p.c_str()), list);
+    buildTree(list, root_);
+    namesetRelease(list, 1);
+    layoutTree(root_);
+  }
+  ~Tree() { releaseNodes(root_, true); }
+  Tree(const Tree&) = delete;
+  Tree& operator=(const Tree&) = delete;
+  dirnode root() const { return root_; }
+
+ private:
+  dirnode root_;
+};
 
 // The node at the end of a path below root.
 dirnode nodeAt(dirnode root, const char* path) {
@@ -148,12 +162,13 @@ TEST_F(ScreenTest, ByteWriterDrawsCharactersOfTheTerminalsCharacterSet) {
 // A name may hold bytes that are line codes of a rendered line: they are
 // characters of the name, drawn visibly, and not line characters.
 TEST_F(ScreenTest, NameBytesThatAreLineCodesAreDrawnVisibly) {
-  dirnode root =
-      treeOf({"/a\x01"
-              "b/c\x06"
-              "d",
-              "/a\x01"
-              "b/e"});
+  const Tree tree(
+      {"/a\x01"
+       "b/c\x06"
+       "d",
+       "/a\x01"
+       "b/e"});
+  dirnode root = tree.root();
   dirnode c = nodeAt(root,
                      "/a\x01"
                      "b/c\x06"
@@ -176,7 +191,8 @@ TEST_F(ScreenTest, NameBytesThatAreLineCodesAreDrawnVisibly) {
 // last column of the screen is never drawn. (The byte form counts bytes: its
 // last column is checked with the byte form below.)
 TEST_F(ScreenTest, TheLeftEdgeAndTheLastColumn) {
-  dirnode root = treeOf({"/\u65e5\u672c/x"});
+  const Tree wideName({"/\u65e5\u672c/x"});
+  dirnode root = wideName.root();
   wclear(pad_);
   drawTreeLine(pad_, root, 0, 0, nullptr, 8, kAscii);  // " / --- " is 7 columns, 日 8 and 9
   EXPECT_EQ(row(0), L" \u672c --- x");
@@ -185,7 +201,8 @@ TEST_F(ScreenTest, TheLeftEdgeAndTheLastColumn) {
   EXPECT_EQ(row(0), L"\u65e5\u672c --- x");
 
   const std::string name(200, 'n');
-  root = treeOf({"/" + name});
+  const Tree longName({"/" + name});
+  root = longName.root();
   wclear(pad_);
   drawTreeLine(pad_, root, 0, 0, nullptr, 0, kAscii);
   const std::wstring drawn = row(0);
@@ -200,7 +217,8 @@ TEST_F(ScreenTest, TheLeftEdgeAndTheLastColumn) {
 // the cursor between '<' and '>', a UTF-8 name as its letters.
 TEST_F(ScreenTest, TheByteFormOfALine) {
   const std::string longName(1100, 'x');
-  dirnode root = treeOf({"/caf\xc3\xa9/x", "/b\xff/y", "/" + longName});
+  const Tree tree({"/caf\xc3\xa9/x", "/b\xff/y", "/" + longName});
+  dirnode root = tree.root();
   dirnode cafe = nodeAt(root, "/caf\xc3\xa9");
   dirnode bad = nodeAt(root, "/b\xff");
   dirnode wide = nodeAt(root, ("/" + longName).c_str());
