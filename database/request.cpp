@@ -5,8 +5,6 @@
 // end the run in one of its ends (plain, go, cannot-change).
 #include "database/request.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -156,8 +154,7 @@ void scanIfTreefileMissing(VokRun& run) {
   if (run.useDefaultTreefile == 0) return;
   // Only a file that is not there is built anew: one that cannot be read
   // (no permission) is left alone, and the matching tells why.
-  struct stat st;
-  if (stat(hostPathOf(run.defaultTreefile), &st) == 0 || errno != ENOENT) return;
+  if (pathIsMissing(run.defaultTreefile) == 0) return;
   scanRunRoots(run, RootScan::automatic);
 }
 

@@ -17,10 +17,6 @@
 // first line.
 #include "database/scan.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
@@ -45,23 +41,6 @@ namespace {
 constexpr char kFallbackName[] = "/treedata.vok";
 constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
 
-// Opens the fallback tree file in a directory other users may write to: a
-// link planted at the name is not followed, and a file that is not a regular
-// file of our own with one name is left alone. Emptied only once it passed.
-FILE* openFallbackTreeFile(const char* path) {
-  int fd = open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-  if (fd < 0) return nullptr;
-  struct stat st;
-  bool ours = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && st.st_nlink == 1;
-  if (!ours || ftruncate(fd, 0) != 0) {
-    close(fd);
-    return nullptr;
-  }
-  FILE* stream = fdopen(fd, "w");
-  if (stream == nullptr) close(fd);
-  return stream;
-}
-
 // Tries TEMP, TMP and TMPDIR in turn; treeFilePath names the file that
 // opened, or keeps its old text when none did (so nothing refused is read
 // later as the tree file). A value too long for the buffer is passed over.
@@ -74,7 +53,8 @@ FILE* openTempTreeFile(char* treeFilePath) {
     size_t length = std::strlen(value);
     std::memcpy(treeFilePath, value, length);
     std::memcpy(treeFilePath + length, kFallbackName, sizeof kFallbackName);
-    if (FILE* stream = openFallbackTreeFile(treeFilePath)) return stream;
+    // A directory other users may write to: nothing planted there is taken.
+    if (FILE* stream = openOwnFileEmptied(treeFilePath)) return stream;
   }
   std::memcpy(treeFilePath, original.c_str(), original.size() + 1);
   return nullptr;
@@ -121,7 +101,7 @@ class TreeFileWriter {
     }
     // A file its owner made read-only stays unwritten, as an open would
     // refuse it; replacing it would not ask for write access to it.
-    if (access(path, F_OK) == 0 && access(path, W_OK) != 0) {
+    if (existsReadOnly(path) != 0) {
       reportWriteFailure(path, errno);
       return false;
     }

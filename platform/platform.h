@@ -4,6 +4,7 @@
 // layer), the DOS editions in platform/dos32.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 
 #include "config/edition.h"
 
@@ -46,6 +47,16 @@ const char* hostPathOfServerPath(const char* path);
 
 // 1 when the program path names a symbolic link itself (not followed).
 int isSymbolicLink(const char* path);
+
+// 1 when the system says nothing is at the program path (not when it cannot
+// tell, such as for lack of permission).
+int pathIsMissing(const char* path);
+// 1 when path (as given) exists and its permissions refuse writing to it.
+int existsReadOnly(const char* path);
+// Opens path for writing where other users may create files: a link at the
+// name is not followed, and anything but a regular file of this user's with
+// one name is refused (NULL); the file is emptied once it passed.
+FILE* openOwnFileEmptied(const char* path);
 
 // Sets the environment variable name to value for this process and the
 // libraries it calls, unless it is set already.
