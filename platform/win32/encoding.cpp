@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "containers/utf.h"
 #include "platform/platform.h"
 #include "platform/terminal.h"
 #include "platform/win32/shim/console.h"
@@ -40,50 +41,8 @@ namespace {
 
 constexpr char16_t kStrayByteBase = 0xDC00;  // a stray byte b stands as 0xDC00 + b
 
-// The code point of the well-formed UTF-8 sequence at in (n bytes left) and
-// its length; 0 when the bytes there are no well-formed sequence.
-int decodeUtf8(const unsigned char* in, size_t n, char32_t* cp) {
-  unsigned char b = in[0];
-  if (b < 0x80) {
-    *cp = b;
-    return 1;
-  }
-  int length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
-  if (length == 0 || b > 0xF4 || n < static_cast<size_t>(length)) return 0;
-  char32_t value = b & (0x7F >> length);
-  for (int i = 1; i < length; ++i) {
-    if ((in[i] & 0xC0) != 0x80) return 0;
-    value = value << 6 | (in[i] & 0x3F);
-  }
-  static const char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (value < kSmallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-  *cp = value;
-  return length;
-}
-
-// Appends the UTF-8 bytes of cp at out; their count.
-int encodeUtf8(char32_t cp, char* out) {
-  if (cp < 0x80) {
-    out[0] = static_cast<char>(cp);
-    return 1;
-  }
-  if (cp < 0x800) {
-    out[0] = static_cast<char>(0xC0 | cp >> 6);
-    out[1] = static_cast<char>(0x80 | (cp & 0x3F));
-    return 2;
-  }
-  if (cp < 0x10000) {
-    out[0] = static_cast<char>(0xE0 | cp >> 12);
-    out[1] = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-    out[2] = static_cast<char>(0x80 | (cp & 0x3F));
-    return 3;
-  }
-  out[0] = static_cast<char>(0xF0 | cp >> 18);
-  out[1] = static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-  out[2] = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-  out[3] = static_cast<char>(0x80 | (cp & 0x3F));
-  return 4;
-}
+using vok::utf::decodeUtf8;
+using vok::utf::encodeUtf8;
 
 // The fallback for a message that cannot be converted: "A:" and the message
 // formatted from the format as it came. Flushed like every other message, so
@@ -142,7 +101,7 @@ int pathToUtf16(char16_t* out, const char* in, int units) {
   int written = 0;
   while (left > 0) {
     char32_t cp = 0;
-    int length = decodeUtf8(p, left, &cp);
+    int length = decodeUtf8(p, left, cp);
     int need = length == 0 || cp < 0x10000 ? 1 : 2;
     if (written + need >= units) {
       out[0] = 0;
@@ -154,8 +113,7 @@ int pathToUtf16(char16_t* out, const char* in, int units) {
     } else if (need == 1) {
       out[written++] = static_cast<char16_t>(cp);
     } else {
-      out[written++] = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-      out[written++] = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+      written += vok::utf::encodeUtf16(cp, out + written);
     }
     p += length;
     left -= static_cast<size_t>(length);
@@ -173,14 +131,14 @@ int pathToUtf8(char* out, const char16_t* in, int bytes) {
     char piece[4];
     int n = 0;
     char32_t unit = *u;
-    if (unit >= 0xD800 && unit <= 0xDBFF && u[1] >= 0xDC00 && u[1] <= 0xDFFF) {
-      n = encodeUtf8(0x10000 + ((unit - 0xD800) << 10) + (u[1] - 0xDC00), piece);
+    if (vok::utf::startsPair(u)) {
+      n = encodeUtf8(vok::utf::pairValue(u), piece);
       ++u;
     } else if (unit >= kStrayByteBase + 0x80 && unit <= kStrayByteBase + 0xFF) {
       piece[0] = static_cast<char>(unit - kStrayByteBase);
       n = 1;
     } else {
-      n = encodeUtf8(unit >= 0xD800 && unit <= 0xDFFF ? 0xFFFD : unit, piece);
+      n = encodeUtf8(vok::utf::isSurrogate(unit) ? 0xFFFD : unit, piece);
     }
     if (written + n >= bytes) {
       out[0] = '\0';
