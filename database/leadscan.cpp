@@ -26,9 +26,17 @@ inline bool among(unsigned char c, const unsigned char* bytes, int count) {
   return false;
 }
 
+// Whether position i begins a two-byte character that lead's quietLeads
+// rules out, followed by a byte not treated apart.
+inline bool quiet(const unsigned char* b, size_t i, const LeadBytes& lead) {
+  const unsigned c = b[i];
+  return (c & 0xF0) == 0xC0 && ((lead.quietLeads >> (c & 0x0F)) & 1) != 0 && (b[i + 1] & 0xC0) == 0x80 &&
+         !apart(b[i + 2]);
+}
+
 // The test of one position whose previous byte is prev.
 inline bool place(const unsigned char* b, size_t i, unsigned char prev, const LeadBytes& lead) {
-  if (!before(prev)) return false;
+  if (!before(prev) || quiet(b, i, lead)) return false;
   if (apart(b[i]) || apart(b[i + 1])) return true;
   if (!among(b[i], lead.bytes, lead.count)) return false;
   return lead.secondCount < 0 || among(b[i + 1], lead.second, lead.secondCount) || apart(b[i + 2]);
@@ -149,26 +157,31 @@ size_t LeadFinder::find(const unsigned char* b, size_t from, size_t end) {
   if (from >= end) return end;
   if (place(b, from, '\n', lead_)) return from;
 #if defined(VOK_LEADSCAN_VECTOR)
-  size_t i = from + 1;
-  if (b == base_ && i >= windowStart_ && i < windowEnd_) {
-    const uint32_t rest = mask_ & (~0u << (i - windowStart_));
-    if (rest != 0) {
-      const size_t at = windowStart_ + static_cast<size_t>(__builtin_ctz(rest));
-      return at < end ? at : end;
-    }
-    i = windowEnd_;
-  }
-  if (i >= end) return end;
-  uint32_t mask = 0;
+  // The vector steps find the places but for the quiet characters, which
+  // their masks' positions are checked for one by one.
   const bool wide = hasAvx2();
-  const size_t at = wide ? scan32(b, i, end, lanes_, &mask) : scan16(b, i, end, lanes_, &mask);
-  if (mask == 0) return end;
-  base_ = b;
-  windowStart_ = at;
-  windowEnd_ = at + (wide ? 32 : 16);
-  mask_ = mask;
-  const size_t first = at + static_cast<size_t>(__builtin_ctz(mask));
-  return first < end ? first : end;
+  for (size_t i = from + 1;;) {
+    size_t base;
+    uint32_t mask;
+    if (b == base_ && i >= windowStart_ && i < windowEnd_) {
+      base = windowStart_;
+      mask = mask_ & (~0u << (i - windowStart_));
+    } else {
+      if (i >= end) return end;
+      base = wide ? scan32(b, i, end, lanes_, &mask) : scan16(b, i, end, lanes_, &mask);
+      if (mask == 0) return end;
+      base_ = b;
+      windowStart_ = base;
+      windowEnd_ = base + (wide ? 32 : 16);
+      mask_ = mask;
+    }
+    for (; mask != 0; mask &= mask - 1) {
+      const size_t at = base + static_cast<size_t>(__builtin_ctz(mask));
+      if (at >= end) return end;
+      if (!quiet(b, at, lead_)) return at;
+    }
+    i = base + (wide ? 32 : 16);
+  }
 #else
   for (size_t i = from + 1; i < end; ++i)
     if (place(b, i, b[i - 1], lead_)) return i;

@@ -12,10 +12,15 @@ struct LeadBytes {
   int count;                // how many of them (at most 4)
   unsigned char second[4];  // when secondCount >= 0: the ASCII bytes that may follow one of them
   int secondCount;          // how many (at most 4); -1: any byte may follow
+  // Bit k set: a component cannot begin with a well-formed two-byte UTF-8
+  // character whose first byte is 0xC0 + k when the byte after the character
+  // is one not treated apart.
+  unsigned quietLeads;
 };
 
 // The first position i in [from, end) whose byte b[i] follows '/', '\n' or
-// '\r' (the byte before from counts as '\n') and where
+// '\r' (the byte before from counts as '\n'), that does not begin a quiet
+// two-byte character (see quietLeads), and where
 //   - b[i] or b[i + 1] is a byte the readers treat apart, or
 //   - b[i] is one of lead's bytes, and b[i + 1] one of its second bytes (any
 //     byte when secondCount is -1) or b[i + 2] a byte treated apart;

@@ -191,6 +191,20 @@ class LinePattern {
   bool hasSecond() const { return prefix_ >= 2 && asciiSecondHolds(); }
   bool asciiSecond(unsigned char c) const { return prefix_ < 2 || ok_[1][c]; }
 
+  // Whether mayMatch is false for every text that begins with a well-formed
+  // two-byte character whose first byte is 0xC0 + k and goes on with an
+  // ASCII byte: each character of that byte is one that NFKC leaves as it
+  // is before an ASCII character, and that the first ordinary character of
+  // the pattern does not take.
+  bool quietLead(int k) const {
+    // (0xC0 and 0xC1 begin no character; the ASCII byte after it must be a
+    // character that settles the one before it.)
+    if (prefix_ == 0 || k < 2 || !asciiSecondHolds()) return false;
+    for (unsigned u = static_cast<unsigned>(k) << 6; u < (static_cast<unsigned>(k) + 1) << 6; ++u)
+      if (!nfkcStableUnit(u) || ok_[0][u]) return false;
+    return true;
+  }
+
   // matchTreeLine(text, pattern, ...) == 1.
   bool matches(const char* text) const {
     if (referencePath || !normalised_)
@@ -309,6 +323,9 @@ class LinePattern {
   // Whether mayMatch tests the second byte, and may be true when it is c.
   bool hasSecond() const { return prefix_ >= 2; }
   bool asciiSecond(unsigned char c) const { return prefix_ < 2 || ok_[1][c]; }
+
+  // Whether mayMatch is false for every text that begins with byte 0xC0 + k.
+  bool quietLead(int k) const { return prefix_ > 0 && !ok_[0][0xC0 + k]; }
 
   // matchTreeLine(text, pattern, ...) == 1.
   bool matches(const char* text) const {
@@ -597,6 +614,10 @@ class TreeFileSearch {
       }
     }
     if (!second) lead.secondCount = -1;
+    lead.quietLeads = 0;
+    for (int k = 0; k < 16; ++k) {
+      if ((!perfectTest_ || name_.quietLead(k)) && wildName_.quietLead(k)) lead.quietLeads |= 1u << k;
+    }
     return true;
   }
 

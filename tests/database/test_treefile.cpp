@@ -672,13 +672,13 @@ TEST(MatchTreeFile, FastFormGivesTheListsOfTheDirectForm) {
 // at every start and end (the vector loop steps over its lanes' edges).
 TEST(LeadScan, VectorSkipFindsThePlacesOfThePlainLoop) {
   std::mt19937 rng(7);
-  const std::string alphabet("//\n\rsStTxa.\x01\x0d\x0e\x7f\x80\xc3\xff\0", 19);
+  const std::string alphabet("//\n\rsStTxa.\x01\x0d\x0e\x7f\x80\xc3\xc5\xff\xa9\0", 21);
   const LeadBytes sets[] = {
-      {{'s', 'S'}, 2, {'t', 'T'}, 2},
-      {{'s', 'S'}, 2, {0}, -1},
-      {{'x'}, 1, {'a', '.', 's'}, 3},
-      {{0}, 0, {0}, -1},
-      {{'a', 'x', 's', 'T'}, 4, {'/', '\n', 'S', 't'}, 4},
+      {{'s', 'S'}, 2, {'t', 'T'}, 2, 0},
+      {{'s', 'S'}, 2, {0}, -1, 0x01F8},
+      {{'x'}, 1, {'a', '.', 's'}, 3, 0x0008},
+      {{0}, 0, {0}, -1, 0},
+      {{'a', 'x', 's', 'T'}, 4, {'/', '\n', 'S', 't'}, 4, 0xFFFF},
   };
   for (int round = 0; round < 300; ++round) {
     std::vector<unsigned char> block(200 + rng() % 300);
