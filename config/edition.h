@@ -47,26 +47,19 @@ constexpr long intMax = sixteenBit ? INT16_MAX : INT32_MAX;
 constexpr long intMin = sixteenBit ? INT16_MIN : INT32_MIN;
 
 // Limits that follow from DD_MAXPATH (characters, the NUL not counted).
-constexpr size_t pathMax = DD_MAXPATH - 1;  // any path buffer: 79 or 1027
 // HOME, and VOKHOME or HOME as the program-file directory: room for the
 // names of the program files after it (60 or 1008).
 constexpr size_t homeMax = DD_MAXPATH - 20;
-// VOKUSERSHOME and the -u/+u tree-file paths (79 or 1027).
-constexpr size_t usersHomeMax = DD_MAXPATH - 1;
 // +S PATH: the PATH that "/rtdata.vok" still fits after (68 or 1016).
 constexpr size_t relativeBaseMax = DD_MAXPATH - 12;
 // One item of VOKSCAN, VOKEXCLUDE, VOKBAN or VOKFILTER (77 or 1025).
 constexpr size_t environmentItemMax = DD_MAXPATH - 3;
-// Bytes of the tree browser's buffers: a rendered tree line, a node path,
-// the zoom prefix (160, 81, 80 in the 16-bit edition).
+// Bytes of the tree browser's buffers: a rendered tree line and the zoom
+// prefix (160 and 80 in the 16-bit edition).
 constexpr size_t treeLineBytes = 2 * DD_MAXPATH;
-constexpr size_t nodePathBytes = DD_MAXPATH + 1;
 constexpr size_t zoomPrefixBytes = DD_MAXPATH;
-// The browser's search text (its direction byte and 255 typed ones) and the
-// pattern the node search makes of it (258 bytes in the 16-bit edition, 270
-// in the others).
+// The browser's search text: its direction byte and 255 typed ones.
 constexpr size_t searchTextBytes = 256;
-constexpr size_t searchPatternBytes = sixteenBit ? 258 : 270;
 // The go-script's name in the program-file directory (also after -G PATH).
 constexpr const char* goScriptName = VOK_GO_SCRIPT_NAME;
 // An edition without a go-script changes directory in its own process; -G

@@ -38,7 +38,7 @@ namespace {
 
 constexpr int kLineMax = DD_MAXPATH - 1;     // characters of a line
 constexpr int kPatternMax = DD_MAXPATH - 3;  // leaves room for the stars of the path pattern
-constexpr int kItemMax = DD_MAXPATH - 3;     // one item of an environment list
+constexpr int kItemMax = vok::edition::environmentItemMax;  // one item of an environment list
 constexpr int kAliasWordMax = 255;
 constexpr size_t kBlockSize = 64 * 1024;  // larger reads copy slower: the block no longer stays in the cache
 

@@ -44,7 +44,7 @@ TreeOutcome moveTo(TreeBrowser& b, dirnode node) {
 TreeOutcome toLine(TreeBrowser& b, int line) {
   TreeView& v = viewOf(b);
   line = std::max(0, std::min(line, v.lastLine));
-  return moveTo(b, lineStartNode(v.cursor, line));
+  return moveTo(b, gotoLine(v.cursor, line));
 }
 
 TreeOutcome moveLeft(TreeBrowser& b, TreeKey) { return moveTo(b, goLeft(viewOf(b).cursor)); }

@@ -156,14 +156,22 @@ void insertPath(text path, dirnode root, ChildIndex* index) {
   });
 }
 
+// value as a node's line or column: the 16-bit edition's ints end at 32767,
+// and a tree laid out beyond them ends the run as exhausted memory does
+// rather than wrap lines into negative ones.
+VokInt nodeNumber(int value) {
+  if (value > vok::edition::intMax) numberTooLarge("layoutTree(node)", value);
+  return static_cast<VokInt>(value);
+}
+
 // Lays out the children of node (which has visible children) from line y.
 void layoutChildren(dirnode node) {
-  const int x = node->x + nameWidth(node->name) + 5;
+  const VokInt x = nodeNumber(node->x + nameWidth(node->name) + 5);
   layoutLine = node->y;
   for (unsigned i = 0; i < node->size; ++i) {
     dirnode child = node->subdirs[i];
     child->x = x;
-    child->y = layoutLine;
+    child->y = nodeNumber(layoutLine);
     if (hasVisibleSubdirs(child)) layoutChildren(child);
     ++layoutLine;
   }

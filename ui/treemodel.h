@@ -18,7 +18,7 @@ constexpr char kTreeMarkOff = 7;     // end of the highlighted name ('>')
 // The byte that replaces the last byte of the connector before a folded node.
 constexpr char kTreeFoldMark = '+';
 // Bytes of a rendered tree line, its terminating NUL included.
-constexpr int kTreeLineSize = 2 * DD_MAXPATH;
+constexpr int kTreeLineSize = vok::edition::treeLineBytes;
 
 // A new root node "/" at (0, 0).
 dirnode newTreeRoot();

@@ -112,7 +112,8 @@ dirnode lineLastNode(dirnode node, int line) { return lineEndNode(lineStartNode(
 // The parent, or the node itself at the display root.
 dirnode goLeft(dirnode node) {
   if (node == nullptr) return nullptr;
-  return node->parent != nullptr ? node->parent : node;
+  dirnode parent = parentNode(node);
+  return parent != nullptr ? parent : node;
 }
 
 // The successor in display order; with alternative navigation only into the
@@ -121,8 +122,8 @@ dirnode goRight(dirnode node, int flags) {
   if (node == nullptr) return nullptr;
   if (dirnode child = firstVisibleSubdir(node)) return child;
   if ((flags & kTreeAltNavigation) != 0) return node;
-  for (dirnode n = node; n != nullptr; n = n->parent)
-    if (n->down != nullptr) return n->down;
+  for (dirnode n = node; n != nullptr; n = parentNode(n))
+    if (dirnode down = downSibling(n)) return down;
   return node;
 }
 
@@ -142,13 +143,14 @@ dirnode nextLineStart(dirnode node) {
 
 dirnode prevSiblingOrParent(dirnode node) {
   if (node == nullptr) return nullptr;
-  if (node->up != nullptr) return node->up;
-  return node->parent != nullptr ? node->parent : node;
+  if (dirnode up = upSibling(node)) return up;
+  dirnode parent = parentNode(node);
+  return parent != nullptr ? parent : node;
 }
 
 dirnode nextSiblingOrBelow(dirnode node) {
   if (node == nullptr) return nullptr;
-  if (node->down != nullptr) return node->down;
+  if (dirnode down = downSibling(node)) return down;
   if (dirnode child = firstVisibleSubdir(node)) return child;
   dirnode next = lineStartNode(node, node->y + 1);
   return next != nullptr ? next : node;
@@ -157,7 +159,8 @@ dirnode nextSiblingOrBelow(dirnode node) {
 // The predecessor in display order (the display root for itself).
 dirnode prevNode(dirnode node) {
   if (node == nullptr) return nullptr;
-  if (node->parent != nullptr && node->parent->y == node->y) return node->parent;
+  dirnode parent = parentNode(node);
+  if (parent != nullptr && parent->y == node->y) return parent;
   return prevLineEnd(node);
 }
 
@@ -166,7 +169,7 @@ dirnode lastNode(dirnode node) {
   if (node == nullptr) return nullptr;
   dirnode r = displayRoot(node);
   for (;;) {
-    if (r->parent != nullptr) r = r->parent->subdirs[r->parent->size - 1];  // the last down sibling
+    if (dirnode p = parentNode(r)) r = p->subdirs[p->size - 1];  // the last down sibling
     if (!hasVisibleSubdirs(r)) return r;
     r = r->subdirs[0];
   }
@@ -174,7 +177,7 @@ dirnode lastNode(dirnode node) {
 
 dirnode prevNodeWrap(dirnode node) {
   if (node == nullptr) return nullptr;
-  return node->parent == nullptr ? lastNode(node) : prevNode(node);
+  return parentNode(node) == nullptr ? lastNode(node) : prevNode(node);
 }
 
 dirnode nextNodeWrap(dirnode node) {
@@ -187,7 +190,7 @@ dirnode nextNodeWrap(dirnode node) {
 int nodeDepth(dirnode node) {
   int depth = 0;
   if (node == nullptr) return 0;
-  for (dirnode n = node->parent; n != nullptr; n = n->parent) ++depth;
+  for (dirnode n = parentNode(node); n != nullptr; n = parentNode(n)) ++depth;
   return depth;
 }
 
@@ -196,7 +199,7 @@ int nodeDepth(dirnode node) {
 // goRight(…, 1), with the depth of each node it reaches kept along the way.
 dirnode goDown(dirnode node, int flags) {
   if (node == nullptr) return nullptr;
-  if (node->down != nullptr) return node->down;
+  if (dirnode down = downSibling(node)) return down;
   if ((flags & kTreeAltNavigation) != 0) return node;
   const int depth = nodeDepth(node);
   dirnode n = node;
@@ -207,11 +210,8 @@ dirnode goDown(dirnode node, int flags) {
       ++d;
     } else {
       int up = d;
-      for (dirnode m = n; m != nullptr; m = m->parent, --up)
-        if (m->down != nullptr) {
-          next = m->down;
-          break;
-        }
+      for (dirnode m = n; m != nullptr; m = parentNode(m), --up)
+        if ((next = downSibling(m)) != nullptr) break;
       if (next == nullptr) return goRight(node, 1);  // n is the last node
       d = up;
     }
@@ -224,7 +224,7 @@ dirnode goDown(dirnode node, int flags) {
 // alternative navigation) the previous one in display order.
 dirnode goUp(dirnode node, int flags) {
   if (node == nullptr) return nullptr;
-  if (node->up != nullptr) return node->up;
+  if (dirnode up = upSibling(node)) return up;
   if ((flags & kTreeAltNavigation) != 0) return node;
   const int depth = nodeDepth(node);
   for (dirnode n = node;;) {
@@ -311,8 +311,8 @@ dirnode zoomOut(dirnode zoomStack, dirnode node, int* last) {
 
 // The paths of the zoom records joined with "/", at most DD_MAXPATH - 1 bytes.
 text zoomPrefix(dirnode zoomStack) {
-  constexpr std::size_t kMost = DD_MAXPATH - 1;
-  if (prefixBuffer == nullptr) prefixBuffer = textNewSize(DD_MAXPATH);
+  constexpr std::size_t kMost = vok::edition::zoomPrefixBytes - 1;
+  if (prefixBuffer == nullptr) prefixBuffer = textNewSize(vok::edition::zoomPrefixBytes);
   prefixBuffer[0] = 0;
   if (zoomStack == nullptr) return prefixBuffer;
   std::size_t length = 0;

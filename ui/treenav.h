@@ -61,7 +61,7 @@ void foldLevel(dirnode node, int* last);
 int treeFullPath(dirnode zoomStack, dirnode node, char* out, unsigned size);
 
 // Units of the browser's search text: the direction and at most 255 more.
-constexpr int kTreeSearchUnits = 256;
+constexpr int kTreeSearchUnits = vok::edition::searchTextBytes;
 
 // What the browser keeps between key presses.
 struct TreeView {

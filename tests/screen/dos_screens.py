@@ -6,10 +6,11 @@
 The edition runs through its test driver (tests/dos/dos_driver.cpp) inside
 tmux on a private server, with a fixed terminal type, locale and screen
 size, in a temporary home whose paths come up to the edition's 80-byte path
-limit (79 characters). The test sends keys as a user would, waits until the
-pane shows what it expects (no fixed delays), and then reads from the
-driver's report where the run left the current directory: the entry chosen
-on the screen, entered in the program itself.
+limit (78 characters, the longest tree-file line it reads whole). The test
+sends keys as a user would, waits until the pane shows what it expects (no
+fixed delays), and then reads from the driver's report where the run left
+the current directory: the entry chosen on the screen, entered in the
+program itself.
 
 Exit status: 0 passed, 1 a failure, 77 tmux is missing.
 """
@@ -23,7 +24,7 @@ import time
 
 TIMEOUT = 15.0  # seconds for the pane to reach a state
 POLL = 0.02
-PATH_LIMIT = 79  # characters of a path in an 80-byte buffer
+PATH_LIMIT = 78  # characters of the longest tree-file line an 80-byte buffer reads whole
 
 
 class Failure(Exception):
@@ -79,7 +80,7 @@ class World:
         self.vokhome = os.path.join(self.root, "v")
         for d in (self.home, self.vokhome):
             os.makedirs(d)
-        # directories whose paths fill the 80-byte buffer: 79 characters
+        # directories whose paths are the longest a tree-file line holds here
         base = os.path.join(self.root, "t")
         self.long = []
         for letter in "pqr":
@@ -124,7 +125,7 @@ def run_case(driver, name, args, steps, expected):
 
 
 def chooser_cases():
-    # each entry of 79 characters on the list; the letter picks one
+    # each entry of 78 characters on the list; the letter picks one
     yield ("chooser picks the second of three", lambda w: ["proj/*"],
            lambda w: [("c " + w.long[2][:70], ["-l", "b"])], lambda w: w.long[1])
     # Escape leaves the chooser: the run stays where it started
@@ -133,16 +134,23 @@ def chooser_cases():
 
 
 def browser_cases():
-    # the browser starts on the tree of the matches; Enter takes the node
-    # under the cursor, the down key moves it one line
-    yield ("browser over the matches", lambda w: ["-g", "proj/*"],
-           lambda w: [("proj", ["Down"]), ("proj", ["Enter"])], lambda w: w.long[1])
+    # the browser shows the tree of the matches; a search moves the cursor to
+    # the first name holding the text, Enter takes the node under it
+    yield ("browser search and Enter", lambda w: ["-g", "proj/*"],
+           lambda w: [("proj", ["/"]), ("Search: /", ["-l", "qq"]), (w.long[1][:70], ["Enter"])],
+           lambda w: w.long[1])
+    # a page down goes to the first node of the last line (through gotoLine)
+    yield ("browser page down", lambda w: ["-g", "proj/*"],
+           lambda w: [("proj", ["NPage"]), (w.long[2][:70], ["Enter"])], lambda w: w.long[2])
+    # Escape leaves the browser without a choice: the run stays
+    yield ("browser left with Escape", lambda w: ["-g", "proj/*"],
+           lambda w: [("proj", ["Escape"])], lambda w: w.root)
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--driver", required=True)
-    parser.add_argument("--browser", action="store_true", help="also the tree browser's cases")
+    parser.add_argument("--browser", action="store_true", help="the tree browser's cases too")
     args = parser.parse_args()
     if shutil.which("tmux") is None:
         print("tmux is not installed: skipped")
