@@ -28,8 +28,10 @@
 
 namespace {
 
+// The write message for a failed append (an errno value or a code of
+// appendToDataFile).
 void reportWriteFailure(const char* path, int err) {
-  std::fprintf(stderr, _("Vok: error: Unable to write file %s: %s\n"), path, std::strerror(err));
+  std::fprintf(stderr, _("Vok: error: Unable to write file %s: %s\n"), path, vok::appendFailureText(err));
 }
 
 // Reads the answer to the y/n question: its first character, '\n' for an

@@ -10,9 +10,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <utility>
 #include <vector>
 
+#include "config/i18n.h"
+#include "database/replacefile.h"
+#include "database/utf16file.h"
 #include "platform/platform.h"
 
 namespace vok {
@@ -83,6 +88,56 @@ bool endsInCutLine(int fd, off_t size) {
   return pread(fd, &last, 1, size - 1) == 1 && last != '\n';
 }
 
+// The byte order of a file that begins with a UTF-16 mark: 1 little-endian,
+// 2 big-endian, 0 when it has none.
+int utf16MarkOf(int fd) {
+  unsigned char mark[2];
+  if (pread(fd, mark, 2, 0) != 2) return 0;
+  if (mark[0] == 0xFF && mark[1] == 0xFE) return 1;
+  if (mark[0] == 0xFE && mark[1] == 0xFF) return 2;
+  return 0;
+}
+
+// Reads the whole file from its first byte into out; false with errno set.
+bool readWhole(int fd, std::string* out) {
+  out->clear();
+  char buffer[65536];
+  for (off_t at = 0;;) {
+    ssize_t got = pread(fd, buffer, sizeof buffer, at);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (got == 0) return true;
+    out->append(buffer, static_cast<size_t>(got));
+    at += got;
+  }
+}
+
+// The line of the last UTF-16 file that could not be converted.
+long unconvertedLine = 0;
+
+// The append to a UTF-16 file, whose lock the caller holds: the file's lines
+// in UTF-8 and then the new ones become its new content, all in one safe
+// replacement, or the file stays as it is.
+int appendRewritingUtf16(const char* programPath, int fd, bool bigEndian, const std::string& content,
+                         Utf16Rewrite rewrite) {
+  if (edition::byteText) return kAppendUtf16NotRead;
+  std::string bytes;
+  if (!readWhole(fd, &bytes)) return errno != 0 ? errno : EIO;
+  std::string lines;
+  if (!utf16LinesToUtf8(bytes.data() + 2, bytes.size() - 2, bigEndian, &lines, &unconvertedLine))
+    return kAppendUtf16NotConverted;
+  if (rewrite == Utf16Rewrite::kWithMark) lines.insert(0, "\xEF\xBB\xBF");
+  lines += content;
+  ReplacingFile file(programPath);
+  if (!file.ok()) return file.error();
+  if (std::fwrite(lines.data(), 1, lines.size(), file.stream()) != lines.size()) {
+    // the stream's error flag is set: commit reports the failure
+  }
+  return file.commit() ? 0 : file.error();
+}
+
 }  // namespace
 
 // Opens, locks and checks that the name still leads to the locked file.
@@ -134,13 +189,14 @@ void DataFileLock::takeLock(const char* hostPath, Missing missing) {
 }
 
 // The append of whole lines; see filelock.h.
-int appendToDataFile(const char* programPath, const std::string& content) {
+int appendToDataFile(const char* programPath, const std::string& content, Utf16Rewrite rewrite) {
   DataFileLock lock(programPath, DataFileLock::Missing::kCreate);
   int fd = lock.fd();
   if (fd < 0) return lock.error() != 0 ? lock.error() : ENOENT;
   if ((fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY) return EACCES;
   struct stat st;
   if (fstat(fd, &st) != 0) return errno;
+  if (int order = utf16MarkOf(fd)) return appendRewritingUtf16(programPath, fd, order == 2, content, rewrite);
   std::string lines = endsInCutLine(fd, st.st_size) ? "\n" + content : content;
   notePendingAppend(fd, st.st_size);
   bool written = writeAll(fd, lines.data(), lines.size());
@@ -150,6 +206,21 @@ int appendToDataFile(const char* programPath, const std::string& content) {
   }
   forgetPendingAppend();
   return written ? 0 : (err != 0 ? err : EIO);
+}
+
+// The reason text of an append's result.
+const char* appendFailureText(int result) {
+  static char reason[256];
+  if (result == kAppendUtf16NotRead)
+    return _("it is UTF-16, which this edition does not read; left as it is, nothing added.");
+  if (result == kAppendUtf16NotConverted) {
+    std::snprintf(
+        reason, sizeof reason,
+        _("it is UTF-16 and its line %ld cannot be converted to UTF-8; left as it is, nothing added."),
+        unconvertedLine);
+    return reason;
+  }
+  return std::strerror(result);
 }
 
 }  // namespace vok

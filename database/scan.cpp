@@ -148,7 +148,9 @@ class TreeFileWriter {
     plain_ = nullptr;
     int err =
         gathered ? vok::appendToDataFile(appendPath_.c_str(), std::string(gathered_, gatheredSize_)) : ENOMEM;
-    if (err != 0) reportWriteFailure(shownPath_.c_str(), err);
+    if (err != 0)
+      std::fprintf(stderr, _("Vok: error: Unable to write file %s: %s\n"), shownPath_.c_str(),
+                   vok::appendFailureText(err));
   }
 
   std::unique_ptr<vok::ReplacingFile> replacing_;

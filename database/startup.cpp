@@ -319,9 +319,12 @@ int aliasCurrentDir(Walk& w, char*) {
   vok_fixpath(dir, DD_MAXPATH);
   cutDriveUnlessHome(dir, &run.homeFlag);
   // Told only once the line is in the file.
-  int err = vok::appendToDataFile(run.aliasFile, std::string(alias) + " " + dir + "\n");
+  // The alias file has no mark: its reader would take one for part of the first alias.
+  int err = vok::appendToDataFile(run.aliasFile, std::string(alias) + " " + dir + "\n",
+                                  vok::Utf16Rewrite::kWithoutMark);
   if (err != 0) {
-    std::fprintf(stderr, _("Vok: error: Unable to write file %s: %s\n"), run.aliasFile, std::strerror(err));
+    std::fprintf(stderr, _("Vok: error: Unable to write file %s: %s\n"), run.aliasFile,
+                 vok::appendFailureText(err));
     return walkEnd(run);
   }
   std::printf(_("Vok: %s added to aliasfile %s\n"), dir, run.aliasFile);

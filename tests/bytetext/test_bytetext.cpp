@@ -265,6 +265,28 @@ TEST(ByteFiles, DroppingAPathRewritesAMarkedFileWithoutItsMark) {
   EXPECT_EQ(readFile(file), utf16);
 }
 
+// Fault guarded: an append (-a here; every append road shares it) wrote its
+// bytes behind the UTF-16 lines of a file with the mark FF FE or FE FF, a
+// mixed file whose new line a Windows edition read back as garbage. This
+// edition cannot read UTF-16, so the file is left as it is, and the run says
+// why and adds nothing.
+TEST(ByteFiles, AppendingLeavesAUtf16FileAsItIs) {
+  dostest::CwdGuard cwd;
+  dostest::TempDir dir;
+  const std::string file = dir / "treedata.vok";
+  for (const std::string& utf16 :
+       {std::string("\xFF\xFE/\0a\0\r\0\n\0", 10), std::string("\xFE\xFF\0/\0a", 6)}) {
+    writeFile(file, utf16);
+    ASSERT_EQ(chdir(dir.path.c_str()), 0);
+    int home = 1;
+    dostest::Output o = dostest::capture([&] { appendCwdToFile(file.c_str(), &home, 1); });
+    EXPECT_EQ(o.err, "Vok: error: Unable to write file " + file +
+                         ": it is UTF-16, which this edition does not read; left as it is, nothing added.\n");
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(readFile(file), utf16);
+  }
+}
+
 using vok::testing::EnvVar;
 
 // The scan in this edition: the DOS walk, the tree file without a mark.

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "database/listfile.h"
 #include "database/run.h"
 #include "database/usage.h"
 #include "platform/platform.h"
@@ -1151,6 +1152,119 @@ TEST_F(WalkActions, MakeAndRemoveDirectories) {
   EXPECT_FALSE(fs::exists(tree + "/made"));
   EXPECT_FALSE(holdsLine(treedata(), tree + "/made"));
   EXPECT_EQ(1, run->actionDone);
+}
+
+// ---- Appending to a UTF-16 file ----
+
+// The bytes of a UTF-16 file with its mark, each line (UTF-8 here) ended by
+// CR LF, as an editor saving "Unicode" writes it; units as given are kept
+// (lone surrogates too).
+std::string utf16File(const std::vector<std::u16string>& lines, bool bigEndian) {
+  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  auto put = [&](char16_t u) {
+    char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+    bytes += bigEndian ? std::string{hi, lo} : std::string{lo, hi};
+  };
+  for (const std::u16string& line : lines) {
+    for (char16_t u : line) put(u);
+    put(u'\r');
+    put(u'\n');
+  }
+  return bytes;
+}
+
+// The UTF-16 form of a UTF-8 text.
+std::u16string wide(const std::string& utf8) {
+  std::vector<char16_t> units(utf8.size() + 1);
+  EXPECT_GE(utf8ToUtf16(units.data(), utf8.c_str(), static_cast<int>(units.size())), 0);
+  return units.data();
+}
+
+// Fault guarded: every road that appends to a data file (-a, -e, -b, -m,
+// -M, the appending scans -A and -E, the alias -l) wrote its UTF-8 line
+// behind the UTF-16 lines of a file that had the mark FF FE or FE FF: a mixed
+// file whose new line the UTF-16 reader read back as garbage. Now the file is
+// rewritten as UTF-8 first, every old line kept, and the new line follows:
+// with the UTF-8 mark, but for the alias file, which has none.
+TEST_F(WalkActions, AppendingToAUtf16FileRewritesItAsUtf8) {
+  const std::string here = tree + "/a";
+  struct Road {
+    std::vector<std::string> words;
+    const char* file;
+    std::string added;  // the line the road adds
+    bool alias;
+  } roads[] = {
+      {{"-a"}, "treedata.vok", here, false},
+      {{"-e"}, "extra.vok", here, false},
+      {{"-b"}, "ban.vok", here, false},
+      {{"-m", tree + "/made"}, "treedata.vok", tree + "/made", false},
+      {{"-M", tree + "/made"}, "extra.vok", tree + "/made", false},
+      {{"-A", tree + "/c"}, "treedata.vok", tree + "/c", false},
+      {{"-E", tree + "/c"}, "extra.vok", tree + "/c", false},
+      {{"-l", "new"}, "alias.vok", "new " + here, true},
+  };
+  // Non-ASCII, a character beyond the BMP (a surrogate pair) and an empty
+  // line (the root's line in a relative tree file) must all come through.
+  const std::vector<std::string> treeLines = {"/old/one", "/old/caf\xC3\xA9", "", "/old/\xF0\x9F\x98\x80"};
+  const std::vector<std::string> aliasLines = {"one /old/one", "cafe /old/caf\xC3\xA9"};
+  for (const Road& road : roads) {
+    for (bool bigEndian : {false, true}) {
+      SCOPED_TRACE(road.words[0] + (bigEndian ? " UTF-16BE" : " UTF-16LE"));
+      const std::string file = vokHome + "/" + road.file;
+      const std::vector<std::string>& old = road.alias ? aliasLines : treeLines;
+      std::vector<std::u16string> units;
+      for (const std::string& line : old) units.push_back(wide(line));
+      for (const char* name : {"treedata.vok", "extra.vok", "ban.vok", "alias.vok"})
+        fs::remove(vokHome + "/" + name);
+      fs::remove_all(tree + "/made");
+      writeFile(file, utf16File(units, bigEndian));
+
+      Ran r = start(road.words);
+      EXPECT_EQ("", r.err);
+      std::string expected = road.alias ? "" : "\xEF\xBB\xBF";
+      for (const std::string& line : old) expected += line + "\n";
+      expected += road.added + "\n";
+      EXPECT_EQ(expected, readFile(file));
+      if (road.alias) continue;
+      nameset back = namesetNew();
+      EXPECT_EQ(kEncodingUtf8, loadListFile(file.c_str(), back, 0));
+      std::vector<std::string> entries = {"/old/one", "/old/caf\xC3\xA9", "/old/\xF0\x9F\x98\x80",
+                                          road.added};
+      EXPECT_EQ(entries, Startup::entries(back));
+      namesetRelease(back, 1);
+    }
+  }
+}
+
+// A UTF-16 file that cannot be converted line for line is left as it is, the
+// run says which line and adds nothing (no "added" line is printed).
+TEST_F(WalkActions, AUtf16FileThatCannotBeConvertedIsLeftAndNothingAdded) {
+  const std::u16string wideLine(400, u'\u4e2d');  // 1200 bytes in UTF-8
+  struct Case {
+    const char* name;
+    std::vector<std::u16string> lines;
+    bool oddByte;  // half a unit at the end
+    int line;      // the line told
+  } cases[] = {
+      {"lone high surrogate", {u"/ok", u"/a\xd83d", u"/ok2"}, false, 2},
+      {"lone low surrogate", {u"/ok", u"/ok2", u"/b\xde00x"}, false, 3},
+      {"too long in UTF-8", {wideLine}, false, 1},
+      {"half a unit", {u"/ok"}, true, 2},
+  };
+  const std::string file = vokHome + "/treedata.vok";
+  for (const Case& c : cases) {
+    for (bool bigEndian : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (bigEndian ? " UTF-16BE" : " UTF-16LE"));
+      const std::string bytes = utf16File(c.lines, bigEndian) + (c.oddByte ? "/" : "");
+      writeFile(file, bytes);
+      Ran r = start({"-a"});
+      EXPECT_EQ(bytes, readFile(file));
+      EXPECT_EQ("", r.out);
+      EXPECT_EQ("Vok: error: Unable to write file " + file + ": it is UTF-16 and its line " +
+                    std::to_string(c.line) + " cannot be converted to UTF-8; left as it is, nothing added.\n",
+                r.err);
+    }
+  }
 }
 
 // ---- The texts ----
