@@ -359,6 +359,12 @@ void walkTree(const char* directory, unsigned* offset, FILE* treeFile, int* home
     writeTreeLine(walkPath, offset != nullptr ? *offset : 0, treeFile);
     nameQueue subdirs;
     queueSubdirectoriesHere(&subdirs);
+    // A name longer than a path buffer (possible where DD_MAXPATH is 80) has
+    // no path the walk could enter or store: said, never passed over silently.
+    if (subdirs.tooLong != 0)
+      std::printf(
+          _("Vok: error: finddirs(): can't determine path in directory %s\nVok: path probably too long.\n"),
+          walkHere.c_str());
     while (!walkLost && nameQueueTake(&subdirs, walkName)) {
       walkTree(walkName, offset, treeFile, homeFlag, excludeList, 1);
       walkHere.resize(hereLength);

@@ -20,7 +20,10 @@ nameQueue::~nameQueue() {
 void nameQueuePut(nameQueue* queue, const char* name) {
   if (queue == nullptr || name == nullptr || name[0] == '\0') return;
   size_t length = std::strlen(name);
-  if (length >= DD_MAXPATH) return;  // nameQueueTake could not hand it back whole
+  if (length >= DD_MAXPATH) {  // nameQueueTake could not hand it back whole
+    ++queue->tooLong;
+    return;
+  }
   auto* node = static_cast<nameQueueNode*>(std::malloc(offsetof(nameQueueNode, name) + length + 1));
   if (node == nullptr) {
     std::perror("malloc");

@@ -14,14 +14,15 @@ struct nameQueueNode {
 struct nameQueue {
   nameQueueNode* head = nullptr;  // NULL when empty
   nameQueueNode* tail = nullptr;  // meaningful only while head is not NULL
+  unsigned tooLong = 0;           // names left out: longer than a DD_MAXPATH buffer holds
   nameQueue() = default;
   nameQueue(const nameQueue&) = delete;
   nameQueue& operator=(const nameQueue&) = delete;
   ~nameQueue();
 };
 
-// Appends a copy of name; an empty name is ignored, and so is one that would
-// not fit a DD_MAXPATH buffer. On allocation failure perror("malloc") is
+// Appends a copy of name; an empty name is ignored, and one that would not
+// fit a DD_MAXPATH buffer is left out and counted in tooLong. On allocation failure perror("malloc") is
 // called and the name is dropped.
 void nameQueuePut(nameQueue* queue, const char* name);
 // Moves the first name into buffer (DD_MAXPATH bytes): 1, or 0 when empty.

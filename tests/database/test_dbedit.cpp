@@ -266,7 +266,11 @@ TEST_F(EditTest, NamesThatLookLikePathsAreNotTakenForPaths) {
   EXPECT_EQ(readFile(dir / "victim"), "precious");
   EXPECT_FALSE(fs::exists(dir / "t/c:"));
   EXPECT_TRUE(fs::exists(dir / "t/..\\victim"));
-  EXPECT_NE(o.err.find("Vok: error: Unable to remove file ..\\victim: "), std::string::npos);
+  // The 16-bit edition's find record leaves out an entry it cannot examine
+  // (a name with a backslash); the directory holding it then stays, said.
+  const std::string reported = vok::edition::sixteenBit ? "Vok: error: Unable to remove directory "
+                                                        : "Vok: error: Unable to remove file ..\\victim: ";
+  EXPECT_NE(o.err.find(reported), std::string::npos) << o.err;
   EXPECT_EQ(readFile(treeFile), kMark + dir / "t" + "\n") << "the directory is still there, so is its line";
 }
 

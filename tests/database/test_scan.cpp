@@ -130,6 +130,7 @@ TEST(NameQueue, ReleasesWhatIsLeftAndRefusesNamesTooLongToHandBack) {
   std::string tooLong(DD_MAXPATH, 'x');
   nameQueuePut(&q, tooLong.c_str());
   EXPECT_EQ(q.head, nullptr);
+  EXPECT_EQ(q.tooLong, 1u);
   std::string longest(DD_MAXPATH - 1, 'y');
   nameQueuePut(&q, longest.c_str());
   nameQueuePut(&q, "left over");  // freed by the destructor (the leak checker watches)
@@ -493,10 +494,16 @@ TEST_F(ScanTest, PathTooLongForTheBufferSkipsThatSubtreeAndGoesOn) {
   auto tooLong = [](const std::string& p) { return p.size() > DD_MAXPATH - 1; };
   EXPECT_EQ(lines, referenceLines(tree.path(), tooLong));
   EXPECT_NE(std::find(lines.begin(), lines.end(), tree / "b"), lines.end());
-  EXPECT_NE(run.out.find("Vok: error: finddirs(): can't determine path in directory " + segment +
+  // Where a path buffer holds fewer bytes than a name (the 16-bit edition's
+  // 80), the name cannot even be queued: the directory holding it is named.
+  const std::string where = DD_MAXPATH > 255 ? segment : tree / "a";
+  EXPECT_NE(run.out.find("Vok: error: finddirs(): can't determine path in directory " + where +
                          "\nVok: path probably too long.\n"),
-            std::string::npos);
-  EXPECT_NE(run.err.find("Vok: error: Unable to get current working directory: "), std::string::npos);
+            std::string::npos)
+      << run.out;
+  if (DD_MAXPATH > 255) {
+    EXPECT_NE(run.err.find("Vok: error: Unable to get current working directory: "), std::string::npos);
+  }
 }
 
 TEST_F(ScanTest, NamesThatLookLikePathsDoNotLeadTheWalkAstray) {
