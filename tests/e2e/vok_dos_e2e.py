@@ -131,6 +131,16 @@ class Roads(DosTestCase):
                 r = self.w.run(*args)
                 self.assertEntered(r, target, stack="%s\n%s\n%s\n" % (head, self.alpha, self.beta))
 
+    def test_the_stack_chooser_enters_the_entry_picked(self):
+        self.w.write("stack.vok", "1 1\n%s\n%s\n" % (self.alpha, self.beta))
+        r = self.w.run("-o", "=", stdin=b"1\n")
+        self.assertEqual((r.rc, r.cwd), (0, self.alpha), r)
+        self.assertTrue(r.out.endswith("-> %s\n" % self.alpha), r)
+        self.assertEqual(self.w.read("stack.vok"), ("1 0\n%s\n%s\n" % (self.alpha, self.beta)).encode())
+        # no choice: the run stays
+        r = self.w.run("-o", "=", stdin=b"\n", cwd=self.gamma)
+        self.assertEqual((r.rc, r.cwd), (0, self.gamma), r)
+
     def test_a_stack_target_that_is_gone_is_reported_and_the_stack_saved(self):
         gone = os.path.join(self.w.tree, "vanished")
         self.w.write("stack.vok", "0 0\n%s\n" % gone)
