@@ -30,6 +30,12 @@ namespace fs = std::filesystem;
 
 constexpr size_t kMostWords = 12;
 
+// The directory the process started in.
+const fs::path& startDir() {
+  static const fs::path dir = fs::current_path();
+  return dir;
+}
+
 // The sandbox of one input, emptied and made again; the run starts in work/a/b.
 void freshSandbox() {
   const fs::path root = vok::fuzz::scratchDir();
@@ -84,11 +90,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               "a walk that goes on hands over its lists");
   }
   release(run);
+  // Back where the fuzzer started, which writes its corpus and findings by
+  // paths that may be relative to it.
+  fs::current_path(startDir());
   return 0;
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   vok::fuzz::standardInputFromNull();
+  startDir();
   const std::string root = vok::fuzz::scratchDir();
   for (const char* name : {"VOKSTACKFILE", "VOKEXCLUDE", "VOKBAN", "VOKFILTER", "VOKLOCALEDIR", "BASH"})
     unsetenv(name);
