@@ -47,8 +47,8 @@ void reportWriteFailure(const char* path, int err) {
 }
 
 // Whether a slot number lies inside the slots in use.
-bool inRange(int slot, VokStack stack) {
-  return slot >= 0 && static_cast<unsigned>(slot) < VokStackCount(stack);
+bool inRange(long slot, VokStack stack) {
+  return slot >= 0 && static_cast<unsigned long>(slot) < VokStackCount(stack);
 }
 
 // The file's content: the numbers, then the slots in slot order.
@@ -168,9 +168,12 @@ void loadFrom(VokStack stack, const char* path, bool quiet) {
     markEmpty(stack);
     return;
   }
-  int lastadded = 0;
-  int current = 0;
-  if (fscanf(in.get(), "%d %d", &lastadded, &current) < 2) {
+  // Read as long, so that a number beyond int (or beyond the 16-bit
+  // edition's ints) is out of range as it stands and never wraps into a slot
+  // number ("4294967297" read as an int is 1).
+  long lastadded = 0;
+  long current = 0;
+  if (fscanf(in.get(), "%ld %ld", &lastadded, &current) < 2) {
     if (!quiet) fprintf(stderr, "%s", _("Vok: Error parsing stack\n"));
     markEmpty(stack);
     return;
@@ -180,8 +183,8 @@ void loadFrom(VokStack stack, const char* path, bool quiet) {
     markEmpty(stack);
     return;
   }
-  VokStackSetLastadded(inRange(lastadded, stack) ? lastadded : 0, stack);
-  VokStackSetCurrent(inRange(current, stack) ? current : 0, stack);
+  VokStackSetLastadded(inRange(lastadded, stack) ? static_cast<int>(lastadded) : 0, stack);
+  VokStackSetCurrent(inRange(current, stack) ? static_cast<int>(current) : 0, stack);
 }
 
 // How a write of the stack file ended.

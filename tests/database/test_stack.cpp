@@ -168,6 +168,16 @@ TEST_F(StackTest, LoadTable) {
   const LoadCase cases[] = {
       {"numbers beyond the slots become 0", 10, "7 9\n/a\n/b\n", {"/a", "/b"}, 0, 0, false},
       {"negative numbers become 0", 10, "-3 -1\n/a\n/b\n", {"/a", "/b"}, 0, 0, false},
+      // Fault guarded: read as ints, numbers beyond them wrapped into slot
+      // numbers (4294967297 into 1, and in 16 bits 65537 into 1).
+      {"numbers beyond int become 0, not wrapped",
+       10,
+       "4294967297 -4294967295\n/a\n/b\n",
+       {"/a", "/b"},
+       0,
+       0,
+       false},
+      {"numbers beyond 16 bits become 0", 10, "65537 65537\n/a\n/b\n", {"/a", "/b"}, 0, 0, false},
       {"a word instead of numbers", 10, "x y\n/a\n", {}, -1, -1, true},
       {"one number only", 10, "5\n/a\n", {}, -1, -1, true},
       {"empty file", 10, "", {}, -1, -1, true},
