@@ -1,12 +1,7 @@
 // Whole-file locks on the data files, and the append that writes whole lines
-// under one. See filelock.h for the rule; the file system's lock (flock) is
-// advisory, which is all that is needed among runs of the program.
+// under one. See filelock.h for the rule; the host's steps are in
+// platform/hostfile.h.
 #include "database/filelock.h"
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -18,6 +13,7 @@
 #include "config/i18n.h"
 #include "database/replacefile.h"
 #include "database/utf16file.h"
+#include "platform/hostfile.h"
 #include "platform/platform.h"
 
 namespace vok {
@@ -36,63 +32,24 @@ bool isHeld(unsigned long long device, unsigned long long inode) {
   return std::find(held.begin(), held.end(), std::make_pair(device, inode)) != held.end();
 }
 
-// Opens the file for the lock: read and append where allowed, else read
-// only (a file only read by us may still be locked), else write only.
-int openForLock(const char* hostPath, bool create) {
-  // Never waits in the open itself (a pipe planted at the name).
-  int flags = O_CLOEXEC | O_APPEND | O_NONBLOCK | (create ? O_CREAT : 0);
-  int fd = open(hostPath, O_RDWR | flags, 0666);
-  if (fd >= 0 || (errno != EACCES && errno != EROFS)) return fd;
-  int first = errno;  // why the file could not be made, when it is missing
-  fd = open(hostPath, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0 && errno == EACCES) fd = open(hostPath, O_WRONLY | flags, 0666);
-  if (fd < 0 && errno == ENOENT && create) errno = first;
-  return fd;
-}
-
 // True when the name still leads to the file open on fd.
-bool nameLeadsTo(const char* hostPath, const struct stat& open) {
-  struct stat now;
-  return stat(hostPath, &now) == 0 && now.st_dev == open.st_dev && now.st_ino == open.st_ino;
-}
-
-// Waits for the lock; false when the file system keeps no locks.
-bool waitForLock(int fd) {
-  while (flock(fd, LOCK_EX) != 0)
-    if (errno != EINTR) return false;
-  return true;
-}
-
-// Writes all of n bytes, retrying short writes and interruptions.
-bool writeAll(int fd, const char* buffer, size_t n) {
-  while (n > 0) {
-    ssize_t done = write(fd, buffer, n);
-    if (done < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (done == 0) {
-      errno = EIO;
-      return false;
-    }
-    buffer += done;
-    n -= static_cast<size_t>(done);
-  }
-  return true;
+bool nameLeadsTo(const char* hostPath, const HostFileStatus& open) {
+  HostFileStatus now;
+  return hostFileStatus(hostPath, &now) == 0 && now.device == open.device && now.inode == open.inode;
 }
 
 // True when the file's last byte is no line end (an empty file has none).
-bool endsInCutLine(int fd, off_t size) {
+bool endsInCutLine(int fd, long long size) {
   if (size <= 0) return false;
   char last = '\n';
-  return pread(fd, &last, 1, size - 1) == 1 && last != '\n';
+  return hostReadAt(fd, &last, 1, size - 1) == 1 && last != '\n';
 }
 
 // The byte order of a file that begins with a UTF-16 mark: 1 little-endian,
 // 2 big-endian, 0 when it has none.
 int utf16MarkOf(int fd) {
   unsigned char mark[2];
-  if (pread(fd, mark, 2, 0) != 2) return 0;
+  if (hostReadAt(fd, mark, 2, 0) != 2) return 0;
   if (mark[0] == 0xFF && mark[1] == 0xFE) return 1;
   if (mark[0] == 0xFE && mark[1] == 0xFF) return 2;
   return 0;
@@ -102,12 +59,9 @@ int utf16MarkOf(int fd) {
 bool readWhole(int fd, std::string* out) {
   out->clear();
   char buffer[65536];
-  for (off_t at = 0;;) {
-    ssize_t got = pread(fd, buffer, sizeof buffer, at);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
+  for (long long at = 0;;) {
+    long long got = hostReadAt(fd, buffer, sizeof buffer, at);
+    if (got < 0) return false;
     if (got == 0) return true;
     out->append(buffer, static_cast<size_t>(got));
     at += got;
@@ -154,36 +108,36 @@ DataFileLock::~DataFileLock() {
     auto at = std::find(held.begin(), held.end(), std::make_pair(device_, inode_));
     if (at != held.end()) held.erase(at);
   }
-  close(fd_);
+  hostClose(fd_);
 }
 
 // The lock loop: a run that waited while another renamed a new file into
 // place holds the old one, and starts again on the new one.
 void DataFileLock::takeLock(const char* hostPath, Missing missing) {
   for (int attempt = 0; attempt < 1000; ++attempt) {
-    int fd = openForLock(hostPath, missing == Missing::kCreate);
+    int fd = hostOpenForLock(hostPath, missing == Missing::kCreate);
     if (fd < 0) {
       if (errno != ENOENT) error_ = errno;
       return;
     }
-    struct stat st;
-    if (fstat(fd, &st) != 0) {
-      error_ = errno;
-      close(fd);
+    HostFileStatus st;
+    if (int err = hostOpenFileStatus(fd, &st)) {
+      error_ = err;
+      hostClose(fd);
       return;
     }
     fd_ = fd;
-    device_ = st.st_dev;
-    inode_ = st.st_ino;
-    if (!S_ISREG(st.st_mode)) return;     // only a regular file is a data file to lock
+    device_ = st.device;
+    inode_ = st.inode;
+    if (!st.regular) return;              // only a regular file is a data file to lock
     if (isHeld(device_, inode_)) return;  // nested: the outer lock holds it
-    if (!waitForLock(fd)) return;         // no locks here: go on unlocked
+    if (!hostWaitForLock(fd)) return;     // no locks here: go on unlocked
     if (nameLeadsTo(hostPath, st)) {
       held_ = true;
       heldFiles().emplace_back(device_, inode_);
       return;
     }
-    close(fd);
+    hostClose(fd);
     fd_ = -1;
   }
 }
@@ -193,15 +147,15 @@ int appendToDataFile(const char* programPath, const std::string& content, Utf16R
   DataFileLock lock(programPath, DataFileLock::Missing::kCreate);
   int fd = lock.fd();
   if (fd < 0) return lock.error() != 0 ? lock.error() : ENOENT;
-  if ((fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY) return EACCES;
-  struct stat st;
-  if (fstat(fd, &st) != 0) return errno;
+  if (hostOpenedReadOnly(fd)) return EACCES;
+  HostFileStatus st;
+  if (int err = hostOpenFileStatus(fd, &st)) return err;
   if (int order = utf16MarkOf(fd)) return appendRewritingUtf16(programPath, fd, order == 2, content, rewrite);
-  std::string lines = endsInCutLine(fd, st.st_size) ? "\n" + content : content;
-  notePendingAppend(fd, st.st_size);
-  bool written = writeAll(fd, lines.data(), lines.size());
+  std::string lines = endsInCutLine(fd, st.size) ? "\n" + content : content;
+  notePendingAppend(fd, st.size);
+  bool written = hostWriteAll(fd, lines.data(), lines.size());
   int err = errno;
-  if (!written && ftruncate(fd, st.st_size) != 0) {
+  if (!written && hostTruncate(fd, st.size) != 0) {
     // the lines stay cut: the next append starts with a line end
   }
   forgetPendingAppend();

@@ -5,9 +5,6 @@
 // file), and the removal of a directory's subtree from a list file.
 #include "database/listfile.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -21,6 +18,7 @@
 #include "database/filelock.h"
 #include "database/replacefile.h"
 #include "database/wildcard.h"
+#include "platform/hostfile.h"
 #include "platform/platform.h"
 
 namespace {
@@ -78,13 +76,12 @@ FILE* openGuarded(const char* path, const char* mode, int quiet, int* failure) {
   *failure = 0;
   bool reading = mode[0] == 'r';
   if (reading) {
-    struct stat st;
-    if (stat(hostPathOf(path), &st) != 0) {
-      *failure = errno;
+    HostFileStatus st;
+    if ((*failure = hostFileStatus(hostPathOf(path), &st)) != 0) {
       if (!quiet) reportReadFailure(path, *failure);
       return nullptr;
     }
-    if (!S_ISREG(st.st_mode)) {
+    if (!st.regular) {
       *failure = kNotRegular;
       if (!quiet) reportReadFailure(path, kNotRegular);
       return nullptr;
@@ -273,7 +270,7 @@ int rewriteInPlace(const char* path, nameset list) {
   if (out == nullptr) return 0;
   writeEntries(out, list);
   errno = 0;
-  bool written = fflush(out) == 0 && !ferror(out) && fsync(fileno(out)) == 0;
+  bool written = fflush(out) == 0 && !ferror(out) && hostSyncStream(out) == 0;
   int err = errno;
   if (fclose(out) != 0 && written) {
     written = false;

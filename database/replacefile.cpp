@@ -4,15 +4,10 @@
 // error, so a full disk is reported with its real cause. commit() checks every
 // step (the stream's error flag, fflush, fclose, fsync, close) and only then
 // renames the new file over the target; any failure removes the new file.
+// The host's steps are in platform/hostfile.h.
 #include "database/replacefile.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +15,7 @@
 #include <vector>
 
 #include "database/filelock.h"
+#include "platform/hostfile.h"
 #include "platform/platform.h"
 
 namespace vok {
@@ -29,22 +25,20 @@ namespace {
 // signal (Ctrl-C during a scan) so that none is left beside the target; and
 // the append in progress, taken back to its old size by the same handler.
 constexpr int kPendingSlots = 4;
-char pendingNames[kPendingSlots][PATH_MAX];
+char pendingNames[kPendingSlots][kHostPathMax];
 volatile sig_atomic_t pendingUsed[kPendingSlots];
 volatile sig_atomic_t appendFd = -1;
-off_t appendSize = 0;
-const int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+long long appendSize = 0;
 
 // Removes the pending new files and takes back a cut append, then lets the
 // signal end the program.
 void removePendingAndStop(int signal) {
   for (int i = 0; i < kPendingSlots; ++i)
-    if (pendingUsed[i]) unlink(pendingNames[i]);
-  if (appendFd >= 0 && ftruncate(appendFd, appendSize) != 0) {
+    if (pendingUsed[i]) hostRemove(pendingNames[i]);
+  if (appendFd >= 0 && hostTruncate(appendFd, appendSize) != 0) {
     // nothing more can be done in a handler: the next append mends the end
   }
-  std::signal(signal, SIG_DFL);
-  std::raise(signal);
+  hostStopBySignal(signal);
 }
 
 // Sets the handler for the signals that stop the program, where the program
@@ -54,18 +48,14 @@ void watchStopSignals() {
   static bool watching = false;
   if (watching) return;
   watching = true;
-  for (int sig : kStopSignals) {
-    struct sigaction old;
-    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_DFL)
-      std::signal(sig, removePendingAndStop);
-  }
+  hostWatchStopSignals(removePendingAndStop);
 }
 
 // Notes a name as pending before the file is made, so that no signal finds
 // it made but unnoted; the slot, or -1 when none is free.
 int notePending(const std::string& name) {
   watchStopSignals();
-  if (name.size() >= PATH_MAX) return -1;
+  if (name.size() >= kHostPathMax) return -1;
   for (int i = 0; i < kPendingSlots; ++i) {
     if (pendingUsed[i]) continue;
     std::memcpy(pendingNames[i], name.c_str(), name.size() + 1);
@@ -89,16 +79,15 @@ const char kNewPrefix[] = ".vok-new-";
 
 // This machine's name as it goes into a file name ('-' and '/' left out).
 std::string hostTag() {
-  char name[256] = "";
-  if (gethostname(name, sizeof name - 1) != 0) return "host";
+  const std::string name = hostMachineName();
   std::string tag;
-  for (const char* c = name; *c != '\0' && tag.size() < 64; ++c)
+  for (const char* c = name.c_str(); *c != '\0' && tag.size() < 64; ++c)
     if (*c != '-' && *c != '/') tag += *c;
   return tag.empty() ? "host" : tag;
 }
 
 // The prefix of the new files this process makes: ".vok-new-HOST-PID-".
-std::string ownPrefix() { return kNewPrefix + hostTag() + "-" + std::to_string(getpid()) + "-"; }
+std::string ownPrefix() { return kNewPrefix + hostTag() + "-" + std::to_string(hostProcessId()) + "-"; }
 
 // The run that made a new file named name (without its directory) is known
 // to be gone: made on this machine by a process that no longer exists.
@@ -111,19 +100,24 @@ bool leftByDeadRun(const char* name, const std::string& host) {
   char* end = nullptr;
   long pid = std::strtol(digits, &end, 10);
   if (end == digits || *end != '-' || pid <= 0 || std::strlen(end + 1) != 6) return false;
-  return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+  return hostProcessGone(pid);
 }
 
 // Removes from dir (with its trailing '/', or "" for the current one) the
 // new files that killed runs of this machine left there; a live run's file
 // is never touched.
 void removeLeftovers(const std::string& dir) {
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (d == nullptr) return;
-  const std::string host = hostTag();
-  while (dirent* e = readdir(d))
-    if (leftByDeadRun(e->d_name, host)) unlink((dir + e->d_name).c_str());
-  closedir(d);
+  struct Look {
+    const std::string& dir;
+    const std::string host;
+  } look{dir, hostTag()};
+  hostForEachName(
+      dir,
+      [](const char* name, void* data) {
+        auto* l = static_cast<Look*>(data);
+        if (leftByDeadRun(name, l->host)) hostRemove((l->dir + name).c_str());
+      },
+      &look);
 }
 
 // Makes a new file dir + ".vok-new-HOST-PID-XXXXXX" exclusively (mode 0600),
@@ -132,12 +126,12 @@ int makeNewFile(const std::string& dir, std::string* name) {
   static unsigned counter = 0;
   const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   for (int attempt = 0; attempt < 100; ++attempt) {
-    unsigned seed =
-        static_cast<unsigned>(std::rand()) ^ (++counter * 2654435761u) ^ static_cast<unsigned>(getpid());
+    unsigned seed = static_cast<unsigned>(std::rand()) ^ (++counter * 2654435761u) ^
+                    static_cast<unsigned>(hostProcessId());
     std::string candidate = dir + ownPrefix();
     for (int i = 0; i < 6; ++i, seed /= 36) candidate += kLetters[seed % 36];
     notePending(candidate);
-    int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    int fd = hostCreateExclusive(candidate.c_str());
     if (fd >= 0) {
       *name = candidate;
       return fd;
@@ -151,93 +145,21 @@ int makeNewFile(const std::string& dir, std::string* name) {
   return -1;
 }
 
-constexpr int kMaxLinkHops = 40;  // as the kernel's own limit for a path walk
-
 // The directory part of a path with its trailing '/', or "" for a bare name.
 std::string directoryPrefix(const std::string& path) {
   auto slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// Follows a chain of links by hand, for a chain whose last link dangles
-// (realpath cannot resolve it): the result is the name the chain ends at.
-bool followDanglingChain(const std::string& start, std::string* out, int* err) {
-  std::string cur = start;
-  for (int hops = 0; hops < kMaxLinkHops; ++hops) {
-    struct stat st;
-    if (lstat(cur.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-      *out = cur;
-      return true;
-    }
-    char link[PATH_MAX];
-    ssize_t n = readlink(cur.c_str(), link, sizeof link - 1);
-    if (n < 0) {
-      *err = errno;
-      return false;
-    }
-    link[n] = '\0';
-    cur = link[0] == '/' ? std::string(link) : directoryPrefix(cur) + link;
-  }
-  *err = ELOOP;
-  return false;
-}
-
-// The mode a newly created file gets: 0666 less the process's umask.
-mode_t newFileMode() {
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
-}
-
-// Writes all of n bytes to fd, retrying short writes and interruptions.
-bool writeAll(int fd, const char* buffer, size_t n) {
-  while (n > 0) {
-    ssize_t done = write(fd, buffer, n);
-    if (done < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    buffer += done;
-    n -= static_cast<size_t>(done);
-  }
-  return true;
-}
-
-struct StreamCookie {
-  ReplacingFile* owner;
-  int fd;
-};
-
-// The stream's write function: a failure is noted with its errno and makes
-// the stream's error flag set (a short count).
-ssize_t cookieWrite(void* cookie, const char* buffer, size_t n) {
-  auto* c = static_cast<StreamCookie*>(cookie);
-  if (writeAll(c->fd, buffer, n)) return static_cast<ssize_t>(n);
-  c->owner->noteWriteError(errno);
-  return 0;
-}
-
-// The descriptor outlives the stream (it is synced after fclose).
-int cookieClose(void* cookie) {
-  delete static_cast<StreamCookie*>(cookie);
-  return 0;
-}
-
-// Makes a rename durable; a directory that cannot be synced changes nothing.
-void syncDirectory(const std::string& target) {
-  std::string dir = directoryPrefix(target);
-  int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  (void)fsync(fd);
-  close(fd);
-}
+// The stream's note of a write failure.
+void noteStreamError(void* owner, int err) { static_cast<ReplacingFile*>(owner)->noteWriteError(err); }
 
 }  // namespace
 
 // Notes an append in progress for the signal handler.
 void notePendingAppend(int fd, long long sizeBefore) {
   watchStopSignals();
-  appendSize = static_cast<off_t>(sizeBefore);
+  appendSize = sizeBefore;
   appendFd = fd;
 }
 
@@ -258,38 +180,26 @@ ReplacingFile::~ReplacingFile() { discard(); }
 
 // Decides which file is replaced: the path itself, or the end of its links.
 bool ReplacingFile::resolveTarget(const char* programPath) {
-  const char* path = hostPathOf(programPath);
-  struct stat st;
-  target_ = path;
-  if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) {
-    char* resolved = realpath(path, nullptr);
-    if (resolved != nullptr) {
-      target_ = resolved;
-      free(resolved);
-    } else {
-      int err = errno;
-      if (err != ENOENT || !followDanglingChain(path, &target_, &err)) {
-        fail(err);
-        return false;
-      }
-    }
+  if (int err = hostFinalTarget(hostPathOf(programPath), &target_)) {
+    fail(err);
+    return false;
   }
   return true;
 }
 
 // Creates the new file beside the target and opens the stream on it.
 bool ReplacingFile::createBeside() {
-  struct stat st;
-  bool exists = stat(target_.c_str(), &st) == 0;
-  if (exists && !S_ISREG(st.st_mode)) {
+  HostFileStatus st;
+  bool exists = hostFileStatus(target_.c_str(), &st) == 0;
+  if (exists && !st.regular) {
     // never put a regular file in place of a directory or a device
-    fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    fail(st.directory ? EISDIR : EINVAL);
     return false;
   }
   // A rename needs only the directory's permission: a file its owner made
   // read-only is refused here, as an open for writing would refuse it.
-  if (exists && faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) {
-    fail(errno);
+  if (int err = exists ? hostWriteRefusal(target_.c_str()) : 0) {
+    fail(err);
     return false;
   }
   removeLeftovers(directoryPrefix(target_));
@@ -298,21 +208,13 @@ bool ReplacingFile::createBeside() {
     fail(errno);
     return false;
   }
-  if (exists && (st.st_uid != geteuid() || st.st_gid != getegid())) {
-    if (fchown(fd_, st.st_uid, st.st_gid) != 0) {
-      // only root may give a file away: otherwise the new file stays ours
-    }
-  }
-  if (fchmod(fd_, exists ? (st.st_mode & 07777) : newFileMode()) != 0) {
+  if (hostTakeOwnerAndMode(fd_, exists ? &st : nullptr) != 0) {
     fail(errno);
     return false;
   }
-  auto* cookie = new StreamCookie{this, fd_};
-  stream_ = fopencookie(cookie, "w", cookie_io_functions_t{nullptr, cookieWrite, nullptr, cookieClose});
+  stream_ = hostCheckedStream(fd_, noteStreamError, this);
   if (stream_ == nullptr) {
-    int err = errno;
-    delete cookie;
-    fail(err);
+    fail(errno);
     return false;
   }
   return true;
@@ -344,13 +246,13 @@ bool ReplacingFile::commit(bool onlyIfMissing) {
   }
   int fd = fd_;
   fd_ = -1;
-  if (fsync(fd) != 0) {
+  if (hostSyncFile(fd) != 0) {
     err = errno;
-    close(fd);
+    hostClose(fd);
     fail(err);
     return false;
   }
-  if (close(fd) != 0) {
+  if (hostClose(fd) != 0) {
     fail(errno);
     return false;
   }
@@ -358,34 +260,34 @@ bool ReplacingFile::commit(bool onlyIfMissing) {
   // name leading to the new one (a lock of this run's own is nested).
   DataFileLock lock(target_.c_str(), DataFileLock::Missing::kNoLock);
   if (onlyIfMissing) return linkIntoPlace();
-  if (rename(temp_.c_str(), target_.c_str()) != 0) {
+  if (hostRename(temp_.c_str(), target_.c_str()) != 0) {
     fail(errno);
     return false;
   }
   forgetPending(temp_);
   temp_.clear();
-  syncDirectory(target_);
+  hostSyncDirectory(directoryPrefix(target_));
   return true;
 }
 
 // Gives the written new file the target's name unless a file has it.
 bool ReplacingFile::linkIntoPlace() {
-  if (link(temp_.c_str(), target_.c_str()) != 0) {
+  if (hostLink(temp_.c_str(), target_.c_str()) != 0) {
     // A file system without hard links: the name is taken by a rename.
     int err = errno;
-    if (err == EEXIST || rename(temp_.c_str(), target_.c_str()) != 0) {
+    if (err == EEXIST || hostRename(temp_.c_str(), target_.c_str()) != 0) {
       fail(err == EEXIST ? err : errno);
       return false;
     }
     forgetPending(temp_);
     temp_.clear();
-    syncDirectory(target_);
+    hostSyncDirectory(directoryPrefix(target_));
     return true;
   }
-  unlink(temp_.c_str());
+  hostRemove(temp_.c_str());
   forgetPending(temp_);
   temp_.clear();
-  syncDirectory(target_);
+  hostSyncDirectory(directoryPrefix(target_));
   return true;
 }
 
@@ -393,10 +295,10 @@ bool ReplacingFile::linkIntoPlace() {
 void ReplacingFile::discard() {
   if (stream_ != nullptr) fclose(stream_);
   stream_ = nullptr;
-  if (fd_ >= 0) close(fd_);
+  if (fd_ >= 0) hostClose(fd_);
   fd_ = -1;
   if (!temp_.empty()) {
-    unlink(temp_.c_str());
+    hostRemove(temp_.c_str());
     forgetPending(temp_);
   }
   temp_.clear();

@@ -2,9 +2,6 @@
 // line and then the slots in slot order, one directory per line.
 #include "database/stack.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +15,7 @@
 #include "database/listfile.h"
 #include "database/parentdirs.h"
 #include "database/replacefile.h"
+#include "platform/hostfile.h"
 #include "platform/platform.h"
 #include "ui/chooser.h"
 
@@ -197,9 +195,10 @@ Written writeStackFile(VokStack stack, const char* path, bool missing) {
   // A replacement asks only the directory for permission: a stack file its
   // owner made read-only stays as it is, as an open for writing refuses it.
   const char* host = hostPathOf(path);
-  struct stat st;
-  if (stat(host, &st) == 0 && S_ISREG(st.st_mode) && access(host, W_OK) != 0) {
-    reportWriteFailure(path, errno);
+  HostFileStatus st;
+  int refusal = hostFileStatus(host, &st) == 0 && st.regular ? hostWriteRefusal(host) : 0;
+  if (refusal != 0) {
+    reportWriteFailure(path, refusal);
     return Written::kFailed;
   }
   vok::ReplacingFile file(path);
