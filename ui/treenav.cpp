@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "containers/utf.h"
 #include "database/wildcard.h"
 #include "platform/platform.h"
 #include "ui/treemodel.h"
@@ -67,9 +68,6 @@ void keepDirectionOnly(TreeView* view) {
   view->searchText[0] = static_cast<char>(view->searchUnits[0]);
   view->searchText[1] = 0;
 }
-
-bool isHighSurrogate(char16_t u) { return u >= 0xD800 && u < 0xDC00; }
-bool isLowSurrogate(char16_t u) { return u >= 0xDC00 && u < 0xE000; }
 
 }  // namespace
 
@@ -425,11 +423,10 @@ int treeSearchAdd(TreeView* view, int character) {
   const int units = 1;
   const char16_t unit[1] = {static_cast<char16_t>(character & 0xFF)};
 #else
-  const bool pair = character > 0xFFFF && character <= 0x10FFFF;
-  const int units = pair ? 2 : 1;
-  const int c = character - 0x10000;
-  const char16_t unit[2] = {static_cast<char16_t>(pair ? 0xD800 + (c >> 10) : character),
-                            static_cast<char16_t>(0xDC00 + (c & 0x3FF))};
+  // A code point above the plane of pairs stays the one unit it was cut to.
+  char16_t unit[2] = {static_cast<char16_t>(character), 0};
+  const bool coded = character >= 0 && character <= 0x10FFFF;
+  const int units = coded ? vok::utf::encodeUtf16(static_cast<char32_t>(character), unit) : 1;
 #endif
   if (view->searchCount + units > kTreeSearchUnits) return 0;
   for (int i = 0; i < units; ++i) view->searchUnits[view->searchCount++] = unit[i];
@@ -447,8 +444,7 @@ void treeSearchShorten(TreeView* view) {
   }
   int cut = 1;
   const int n = view->searchCount;
-  if (!vok::edition::byteText && n > 2 && isLowSurrogate(view->searchUnits[n - 1]) &&
-      isHighSurrogate(view->searchUnits[n - 2]))
+  if (!vok::edition::byteText && n > 2 && vok::utf::startsPair(&view->searchUnits[n - 2]))
     cut = 2;  // a character outside the Basic Multilingual Plane goes whole
   view->searchCount -= cut;
   view->searchUnits[view->searchCount] = 0;
