@@ -321,7 +321,20 @@ UINT localeCodePage() {
 
 UINT GetACP() { return localeCodePage(); }
 
-UINT GetConsoleOutputCP() { return localeCodePage(); }
+namespace {
+UINT consoleOutputCodePage = 0;  // 0: the locale's
+}
+
+UINT GetConsoleOutputCP() { return consoleOutputCodePage != 0 ? consoleOutputCodePage : localeCodePage(); }
+
+BOOL SetConsoleOutputCP(UINT wCodePageID) {
+  if (wCodePageID != CP_UTF8 && iconvNameOfCodePage(wCodePageID) == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  consoleOutputCodePage = wCodePageID;
+  return TRUE;
+}
 
 namespace {
 

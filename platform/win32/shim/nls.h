@@ -20,9 +20,14 @@ int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int
 int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int cchWideChar,
                         LPSTR lpMultiByteStr, int cbMultiByte, LPCSTR lpDefaultChar, BOOL* lpUsedDefaultChar);
 
-// The ANSI code page and the console's output code page: both the locale's.
+// The ANSI code page and the console's output code page: both the locale's,
+// until SetConsoleOutputCP gives the console another one.
 UINT GetACP();
 UINT GetConsoleOutputCP();
+// Makes codePage the console's output code page for the rest of the process:
+// non-zero, or FALSE (ERROR_INVALID_PARAMETER) for a code page the layer does
+// not know.
+BOOL SetConsoleOutputCP(UINT wCodePageID);
 
 // Layer helpers (not Win32): the code page that stands for a codeset name as
 // nl_langinfo(CODESET) gives it (unknown names give 20127, US-ASCII), and the
