@@ -6,6 +6,7 @@
 //   VOK_SIXTEEN_BIT=1                   DD_MAXPATH 80, 16-bit counts
 //   VOK_GO_SCRIPT_NAME="/name"          the go-script in the program-file directory
 //   VOK_DRIVE_OPTION_MOVES_GO_SCRIPT=1  -d DRIVE moves the go-script too
+//   VOK_HOME_REQUIRED=1                 no run without VOKHOME or HOME
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -68,6 +69,13 @@ constexpr bool goScript = goScriptName[0] != '\0';
 // A scan root of two slashes and a name is a server whose shares are
 // scanned; the DOS editions know no servers and scan it as a directory.
 constexpr bool serverRoots = !byteText;
+// The program does not run without a program-file directory from VOKHOME or
+// HOME (so the home flag is always 1).
+#if defined(VOK_HOME_REQUIRED)
+constexpr bool homeRequired = true;
+#else
+constexpr bool homeRequired = false;
+#endif
 // -d DRIVE moves the go-script to that drive as well as the stack file.
 #if defined(VOK_DRIVE_OPTION_MOVES_GO_SCRIPT)
 constexpr bool driveOptionMovesGoScript = true;

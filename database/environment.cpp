@@ -154,6 +154,8 @@ int readHomes(VokRun& run) {
       return errorEnd(_("Vok: error: Value of environment variable HOME or VOKHOME is too long.\n"));
     run.homeFlag = 1;
     setProgramPaths(run, programDir, programDir);
+  } else if (vok::edition::homeRequired) {
+    return errorEnd(_("Vok: error: Environment variable HOME or VOKHOME is not set.\n"));
   } else {
     setProgramPaths(run, "", "c:");
   }

@@ -15,9 +15,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "containers/i18n.h"
+#include "config/edition.h"
+#include "config/i18n.h"
+#include "database/goend.h"
 #include "database/parentdirs.h"
-#include "editions/edition.h"
+#include "database/run.h"
 #include "platform/win32/shim/nls.h"
 
 namespace {
@@ -116,4 +118,17 @@ void writeGoScript(const char* scriptPath, int*, const char*, const char* quoted
 void writeNullGoScript(const char* scriptPath, int goScriptOn) {
   if (goScriptOn == 0 || scriptPath == nullptr) return;
   if (!writeNothingToDo(scriptPath)) std::exit(0);
+}
+
+// The go end of the PowerShell edition (database/goend.h).
+void goEndQuote(char* target) { quoteForGoScript(target); }
+
+// "vokgo.ps1" for the quoted target.
+void goEndWriteScript(VokRun& run, const char* quotedTarget) {
+  writeGoScript(run.goScript, &run.driveFlag, run.driveText, quotedTarget, run.goScriptOn);
+}
+
+// The nothing-to-do script, which names no drive.
+void goEndWriteNothing(const VokRun& run, int /*driveFlagValue*/) {
+  writeNullGoScript(run.goScript, run.goScriptOn);
 }

@@ -1,15 +1,19 @@
 #!/usr/bin/env python3
-"""End-to-end tests of the command-prompt edition.
+"""End-to-end tests of the Windows editions: the command-prompt edition, and
+with --edition ps the PowerShell edition, which behaves the same but for its
+go-script "vokgo.ps1" and its refusal to run without a home directory.
 
-    vok_e2e.py --vok PATH/TO/vok-win32 [unittest arguments]
+    vok_e2e.py --vok PATH/TO/vok-win32 [--edition ps] [unittest arguments]
 
 Every test runs the built program in a fresh temporary directory that holds
 the home directory, the program-file directory (VOKHOME) and a small real
 directory tree, with an environment made from nothing but the variables the
 test sets (LC_ALL=C.UTF-8 among them). It checks standard output, standard
 error, the exit status and every file the run may write: the tree, extra,
-ban and alias files, the stack file and the go-script "vokgo.bat".
+ban and alias files, the stack file and the go-script ("vokgo.bat" or
+"vokgo.ps1").
 """
+import json
 import os
 import pty
 import resource
@@ -24,22 +28,36 @@ import time
 import unittest
 
 VOK = None  # set from --vok
+SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+FIXTURE = None  # --fixture PATH: the edition's program over a fixture machine (fixture_driver.cpp)
+PS_GRAMMAR = os.path.join(SOURCE_DIR, ".deps", "node")  # the prefix the PowerShell grammar is installed in
+EDITION = "cmd"  # "ps" with --edition ps
+SCRIPT = "vokgo.bat"  # the go-script's name, "vokgo.ps1" in the PowerShell edition
 
 BOM = b"\xef\xbb\xbf"
 NULL_SCRIPT = b"\n"
-DATA_FILES = ("treedata.vok", "extra.vok", "ban.vok", "alias.vok", "stack.vok", "vokgo.bat")
 NOT_FOUND = ("Vok: No directory found matching %s\n"
              "Vok: Perhaps you need to rescan the disk or path is banned.\n")
 
 
+SINGLE_QUOTES = ("'", "\u2018", "\u2019", "\u201a", "\u201b")
+
+
 def script_for(path):
     """The go-script that enters path (no drive line, UTF-8 code page)."""
-    quoted = '"' + path.replace("%", "%%").replace("/", "\\") + '"'
-    verb = "pushd" if quoted.startswith('"\\\\') else "cd"
-    return ("@echo off\n%s %s\n" % (verb, quoted)).encode()
+    if EDITION == "ps":
+        return BOM + ("Set-Location -LiteralPath %s\n" % quoted(path)).encode("utf-8", "surrogateescape")
+    verb = "pushd" if quoted(path).startswith('"\\\\') else "cd"
+    return ("@echo off\n%s %s\n" % (verb, quoted(path))).encode()
 
 
 def quoted(path):
+    """The target as the go-script and -j write it."""
+    if EDITION == "ps":
+        between = path.replace("/", "\\")
+        for q in SINGLE_QUOTES:
+            between = between.replace(q, q + q)
+        return "'" + between + "'"
     return '"' + path.replace("%", "%%").replace("/", "\\") + '"'
 
 
@@ -170,14 +188,14 @@ class VokTestCase(unittest.TestCase):
         self.assertEqual(r.rc, 0, r)
         self.assertEqual(r.out, "-> %s\n" % (shown or path), r)
         self.assertEqual(r.err, "", r)
-        self.assertEqual(self.w.read("vokgo.bat"), script_for(path))
+        self.assertEqual(self.w.read(SCRIPT), script_for(path))
         if stack is not None:
             self.assertEqual(self.w.read("stack.vok"), stack.encode())
 
     def assertPlainEnd(self, r, out=""):
         self.assertEqual(r.rc, 0, r)
         self.assertEqual(r.out, out, r)
-        self.assertEqual(self.w.read("vokgo.bat"), NULL_SCRIPT)
+        self.assertEqual(self.w.read(SCRIPT), NULL_SCRIPT)
 
 
 class RequestRoads(VokTestCase):
@@ -192,24 +210,24 @@ class RequestRoads(VokTestCase):
     def test_quiet_prints_no_arrow_but_writes_the_script(self):
         r = self.w.run("-q", "unique1")
         self.assertEqual((r.rc, r.out, r.err), (0, "", ""))
-        self.assertEqual(self.w.read("vokgo.bat"), script_for(self.unique))
+        self.assertEqual(self.w.read(SCRIPT), script_for(self.unique))
 
     def test_several_matches_with_a_typed_number(self):
         r = self.w.run("-o", "proj", stdin=b"2\n")
         self.assertEqual(r.rc, 0, r)
         self.assertIn("1  %s\n2  %s\n" % (self.alpha, self.beta), r.out)
         self.assertTrue(r.out.endswith("-> %s\n" % self.beta), r)
-        self.assertEqual(self.w.read("vokgo.bat"), script_for(self.beta))
+        self.assertEqual(self.w.read(SCRIPT), script_for(self.beta))
         self.assertEqual(self.w.read("stack.vok"), ("0 0\n%s\n" % self.beta).encode())
 
     def test_several_matches_without_a_valid_choice_end_plainly(self):
         for typed in (b"3\n", b"0\n", b"\n", b"abc\n", b"", b"-1\n", b"99999999999999999999\n"):
             with self.subTest(typed=typed):
-                self.w.write("vokgo.bat", "old")
+                self.w.write(SCRIPT, "old")
                 r = self.w.run("-o", "proj", stdin=typed)
                 self.assertEqual(r.rc, 0, r)
                 self.assertNotIn("->", r.out)
-                self.assertEqual(self.w.read("vokgo.bat"), NULL_SCRIPT)
+                self.assertEqual(self.w.read(SCRIPT), NULL_SCRIPT)
                 self.assertIsNone(self.w.read("stack.vok"))
 
     def test_dump_prints_the_matches(self):
@@ -230,7 +248,7 @@ class RequestRoads(VokTestCase):
                 r = self.w.run("-j", "proj", cwd=cwd)
                 self.assertEqual((r.rc, r.err), (0, ""), r)
                 self.assertEqual(r.out, quoted(expected) + "\n")
-                self.assertEqual(self.w.read("vokgo.bat"), script_for(expected))
+                self.assertEqual(self.w.read(SCRIPT), script_for(expected))
 
     def test_just_go_with_one_match_prints_the_quoted_target(self):
         r = self.w.run("-j", "unique1")
@@ -283,13 +301,13 @@ class RequestRoads(VokTestCase):
         r = self.w.run("-b", cwd=self.gamma)
         self.assertEqual(r.rc, 0, r)
         self.assertNotIn("->", r.out)
-        self.assertEqual(self.w.read("vokgo.bat"), NULL_SCRIPT)
+        self.assertEqual(self.w.read(SCRIPT), NULL_SCRIPT)
         self.assertIn(self.gamma.encode(), self.w.read("ban.vok"))
 
     def test_an_option_that_did_work_and_a_pattern_still_searches(self):
         r = self.w.run("-b", "unique1", cwd=self.gamma)
         self.assertTrue(r.out.endswith("-> %s\n" % self.unique), r)
-        self.assertEqual(self.w.read("vokgo.bat"), script_for(self.unique))
+        self.assertEqual(self.w.read(SCRIPT), script_for(self.unique))
 
 
 class StackRoads(VokTestCase):
@@ -312,13 +330,13 @@ class StackRoads(VokTestCase):
     def test_stack_target_with_just_go_prints_the_quoted_target(self):
         r = self.w.run("-j", "-")
         self.assertEqual((r.rc, r.out, r.err), (0, quoted(self.alpha) + "\n", ""))
-        self.assertEqual(self.w.read("vokgo.bat"), script_for(self.alpha))
+        self.assertEqual(self.w.read(SCRIPT), script_for(self.alpha))
 
     def test_stack_chooser_on_standard_output(self):
         r = self.w.run("-o", "=", stdin=b"1\n")
         self.assertEqual(r.rc, 0, r)
         self.assertTrue(r.out.endswith("-> %s\n" % self.alpha), r)
-        self.assertEqual(self.w.read("vokgo.bat"), script_for(self.alpha))
+        self.assertEqual(self.w.read(SCRIPT), script_for(self.alpha))
         self.assertEqual(self.w.read("stack.vok"), ("1 0\n%s\n%s\n" % (self.alpha, self.beta)).encode())
 
     def test_stack_chooser_without_a_choice_ends_plainly(self):
@@ -327,7 +345,7 @@ class StackRoads(VokTestCase):
                 r = self.w.run("-o", "=", stdin=typed)
                 self.assertEqual(r.rc, 0, r)
                 self.assertNotIn("->", r.out)
-                self.assertEqual(self.w.read("vokgo.bat"), NULL_SCRIPT)
+                self.assertEqual(self.w.read(SCRIPT), NULL_SCRIPT)
 
     def test_stack_target_is_not_entered_by_the_program(self):
         # the stack road hands the target over as it stands, even a vanished one
@@ -351,7 +369,7 @@ class CannotChange(VokTestCase):
         self.assertEqual(r.out, "Vok: error: Unable to change to directory %s: Vok: Cannot change to %s\n"
                          % (target, target))
         self.assertNotEqual(r.err, "")
-        self.assertEqual(self.w.read("vokgo.bat"), NULL_SCRIPT)
+        self.assertEqual(self.w.read(SCRIPT), NULL_SCRIPT)
         self.assertIsNone(self.w.read("stack.vok"))
 
     def test_the_path_and_its_subtree_are_dropped(self):
@@ -412,7 +430,7 @@ class ScanFirst(VokTestCase):
         r = self.w.run("deepname")
         self.assertEqual(r.rc, 0, r)
         self.assertTrue(r.out.endswith("-> %s\n" % self.deep), r)
-        self.assertEqual(self.w.read("vokgo.bat"), script_for(self.deep))
+        self.assertEqual(self.w.read(SCRIPT), script_for(self.deep))
         lines = self.tree_lines()
         self.assertIn(self.docs, lines)
         self.assertIn(self.deep, lines)
@@ -446,11 +464,11 @@ class ScriptEnds(VokTestCase):
     def test_nothing_to_do_script(self):
         for args in self.NOTHING_TO_DO:
             with self.subTest(args=args):
-                self.w.write("vokgo.bat", "old\n")
+                self.w.write(SCRIPT, "old\n")
                 r = self.w.run(*args, cwd=self.gamma)
                 self.assertEqual(r.rc, 0, r)
                 self.assertNotIn("->", r.out)
-                self.assertEqual(self.w.read("vokgo.bat"), NULL_SCRIPT)
+                self.assertEqual(self.w.read(SCRIPT), NULL_SCRIPT)
 
     def test_the_version_text_names_the_locale_directory(self):
         too_long = "/" + "l" * 1027
@@ -472,28 +490,28 @@ class ScriptEnds(VokTestCase):
         going = [["unique1"], ["-"], ["-c", self.gamma], []]
         for args in self.NOTHING_TO_DO + going:
             with self.subTest(args=args):
-                self.w.write("vokgo.bat", "old\n")
+                self.w.write(SCRIPT, "old\n")
                 r = self.w.run("-GN", *args, cwd=self.gamma)
                 self.assertEqual(r.rc, 0, r)
-                self.assertEqual(self.w.read("vokgo.bat"), b"old\n")
+                self.assertEqual(self.w.read(SCRIPT), b"old\n")
 
     def test_GN_takes_the_next_word_as_the_pattern(self):
         r = self.w.run("-GN", "unique1")
         self.assertEqual((r.rc, r.out), (0, "-> %s\n" % self.unique), r)
-        self.assertIsNone(self.w.read("vokgo.bat"))
+        self.assertIsNone(self.w.read(SCRIPT))
 
     def test_G_puts_the_script_into_another_directory(self):
         elsewhere = self.w.path("scripts")
         r = self.w.run("-G", elsewhere, "unique1")
         self.assertEqual(r.out, "-> %s\n" % self.unique, r)
-        self.assertEqual(self.w.read("vokgo.bat", elsewhere), script_for(self.unique))
-        self.assertIsNone(self.w.read("vokgo.bat"))
+        self.assertEqual(self.w.read(SCRIPT, elsewhere), script_for(self.unique))
+        self.assertIsNone(self.w.read(SCRIPT))
 
     def test_an_unwritable_script_ends_the_run_quietly(self):
-        os.makedirs(self.w.path("vokhome", "vokgo.bat"))
+        os.makedirs(self.w.path("vokhome", SCRIPT))
         r = self.w.run("nomatchxyz")
         self.assertEqual(r.rc, 0, r)
-        self.assertIn("vokgo.bat", r.err)
+        self.assertIn(SCRIPT, r.err)
 
 
 class OptionWalk(VokTestCase):
@@ -621,7 +639,7 @@ class OptionWalk(VokTestCase):
                 r = w.run(*args, cwd=cwd)
                 self.assertEqual(r.rc, 0, r)
                 self.assertNotIn("->", r.out)
-                self.assertEqual(w.read("vokgo.bat"), NULL_SCRIPT)
+                self.assertEqual(w.read(SCRIPT), NULL_SCRIPT)
                 for name, lines in has.items():
                     self.assertTrue(set(lines) <= set(self.lines(name) or []), (name, self.lines(name)))
                 for name, lines in lacks.items():
@@ -681,12 +699,22 @@ class OptionWalk(VokTestCase):
                     self.assertEqual(r.rc, 0, r)
                     self.assertTrue(r.out.startswith("-> %s\n" % self.w.home), r)
                     self.assertIn("Unable to write file e:%s" % self.w.path("vokhome", "stack.vok"), r.err)
-                    self.assertEqual(self.w.read("vokgo.bat"), script_for(self.w.home))
+                    self.assertEqual(self.w.read(SCRIPT), script_for(self.w.home))
                     self.assertEqual(self.w.read("stack.vok"), stack.encode())
                 else:
                     self.assertGoneTo(r, target, stack="1 0\n%s\n%s\n" % (self.alpha, self.beta))
                 # nothing is made where the run started
                 self.assertEqual(os.listdir(work), [])
+
+
+
+    def test_tree_browser_roads_end_plainly_until_it_is_built(self):
+        for args in (["-g", "proj"], ["-gd", "proj"], ["-g"], ["-gd"]):
+            with self.subTest(args=args):
+                r = self.w.run(*args)
+                self.assertEqual((r.rc, r.out), (0, ""), r)
+                self.assertIn("tree browser", r.err)
+                self.assertEqual(self.w.read(SCRIPT), NULL_SCRIPT)
 
     def test_one_match_with_the_tree_dump_is_gone_to(self):
         r = self.w.run("-gd", "unique1")
@@ -765,7 +793,7 @@ class EnvironmentLimits(VokTestCase):
         return path
 
     def check_error_end(self, env, message, unset=()):
-        self.w.write("vokgo.bat", "old\n")
+        self.w.write(SCRIPT, "old\n")
         self.w.write("stack.vok", "0 0\n%s\n" % self.alpha)
         before = self.w.snapshot()
         r = self.w.run("unique1", env=env, unset=unset)
@@ -790,7 +818,7 @@ class EnvironmentLimits(VokTestCase):
         os.makedirs(vokhome)
         r = self.w.run("-od", "unique1", env={"VOKHOME": vokhome})
         self.assertEqual(r.rc, 0, r)
-        self.assertEqual(self.w.read("vokgo.bat", vokhome), NULL_SCRIPT)
+        self.assertEqual(self.w.read(SCRIPT, vokhome), NULL_SCRIPT)
         r = self.w.run("-od", "unique1", env={"VOKUSERSHOME": "/" + "u" * 1026})
         self.assertEqual((r.rc, r.out), (0, self.unique + "\n"), r)
 
@@ -841,7 +869,7 @@ class BadFiles(VokTestCase):
                 r = self.w.run("-")
                 self.assertEqual(r.rc, 0, r)
                 self.assertNotIn("AddressSanitizer", r.err)
-                self.assertIn(self.w.read("vokgo.bat"), (NULL_SCRIPT, script_for(self.w.home)))
+                self.assertIn(self.w.read(SCRIPT), (NULL_SCRIPT, script_for(self.w.home)))
 
     def test_a_stack_file_with_numbers_out_of_range(self):
         self.w.write("stack.vok", "50 -7\n%s\n%s\n" % (self.alpha, self.beta))
@@ -874,7 +902,7 @@ class BadFiles(VokTestCase):
         r = self.w.run("proj", stdin=b"")
         self.assertEqual(r.rc, 0, r)
         self.assertNotIn("->", r.out)
-        self.assertEqual(self.w.read("vokgo.bat"), NULL_SCRIPT)
+        self.assertEqual(self.w.read(SCRIPT), NULL_SCRIPT)
 
     def test_end_of_input_at_the_removal_question(self):
         (victim,) = self.w.mkdirs("victim/inside")
@@ -1082,7 +1110,7 @@ class TerminalOutput(VokTestCase):
         shown = os.path.join(self.w.tree, "c1?31m")
         self.assertEqual(r.out, ("-> %s\n" % shown).encode())
         # the script enters the directory itself
-        self.assertEqual(self.w.read("vokgo.bat"), script_for(c1))
+        self.assertEqual(self.w.read(SCRIPT), script_for(c1))
 
     def test_the_not_found_line_on_a_terminal(self):
         r = self.w.run_on_terminal(self.ESC_NAME)
@@ -1094,9 +1122,14 @@ class TerminalOutput(VokTestCase):
         r = self.w.run_on_terminal("esc*")
         self.assertTrue(r.out.startswith(b"-> " + self.w.tree.encode() + b"/esc?]0;owned??[2J\n"), r)
         self.assertNotIn(b"\x1b", r.out)
-        self.assertIn(b"Cannot go to", r.err)
         self.assertNotIn(b"\x1b", r.err)
-        self.assertEqual(self.w.read("vokgo.bat"), NULL_SCRIPT)
+        if EDITION == "ps":
+            # a verbatim string holds every character as it is
+            self.assertEqual(r.err, b"")
+            self.assertEqual(self.w.read(SCRIPT), script_for(esc))
+        else:
+            self.assertIn(b"Cannot go to", r.err)
+            self.assertEqual(self.w.read(SCRIPT), NULL_SCRIPT)
 
     def test_the_cannot_change_line_on_a_terminal(self):
         gone = os.path.join(self.w.tree, "gone\x1b[2J")
@@ -1272,6 +1305,115 @@ class TerminalMessages(VokTestCase):
         self.assertIn(raw, r.out if isinstance(r.out, bytes) else os.fsencode(r.out))
 
 
+class PowerShellEdition(VokTestCase):
+    """What the PowerShell edition does differently: no run without a home
+    directory, its version line, its script for every name PowerShell would
+    act on outside a verbatim string, and targets too long for the script."""
+
+    HOSTILE = ["it's", "it''s", "a\u2018b", "\u2019; calc", "\u201a\u201b", "x'; Remove-Item -Recurse / ; '",
+               "$env:TEMP", "$(calc)", "`n`$", "[ab]", "*", "?", "a;b", "a&b", "a|b", "#x", "{a}", "(b)",
+               "a\nb", "a\r\nSet-Location c:", "-x", "-LiteralPath", "caf\u00e9 \u4e2d\u6587", '"q"',
+               "\u201cdq\u201d", "sp ace"]
+
+    def test_no_home_directory_ends_the_run_before_anything_else(self):
+        self.w.write(SCRIPT, "old\n")
+        before = self.w.snapshot()
+        for args in ([], ["unique1"], ["-h"], ["-V"], ["-s"], ["-G", self.w.path("s"), "x"]):
+            with self.subTest(args=args):
+                r = self.w.run(*args, unset=("HOME", "VOKHOME"), cwd=self.w.tree)
+                self.assertEqual((r.rc, r.out, r.err),
+                                 (1, "", "Vok: error: Environment variable HOME or VOKHOME is not set.\n"))
+                self.assertEqual(self.w.snapshot(), before)
+                self.assertEqual(sorted(os.listdir(self.w.tree)), ["alpha", "beta", "gamma"])
+
+    def test_home_alone_holds_the_data_files(self):
+        r = self.w.run("-S", "c:" + self.alpha, unset=("VOKHOME",))
+        self.assertEqual(r.rc, 0, r)
+        self.assertIn("from c:%s\n" % self.alpha, r.out)
+        # the lines are the directories as the walk read them back
+        self.assertEqual(self.w.read("treedata.vok", self.w.home), BOM + ("%s\n" % self.alpha).encode())
+        r = self.w.run("proj", unset=("VOKHOME",))
+        self.assertEqual(r.out, "-> %s\n" % self.alpha, r)
+        self.assertEqual(self.w.read(SCRIPT, self.w.home), script_for(self.alpha))
+        self.assertIsNone(self.w.read(SCRIPT))
+
+    def test_the_version_text_names_powershell(self):
+        r = self.w.run("-V")
+        self.assertEqual(r.out.splitlines()[3], "This version is for Windows PowerShell.")
+
+    def test_G_with_a_drive_names_the_script_on_that_drive(self):
+        r = self.w.run("-G", "D:/scripts", "unique1")
+        self.assertEqual(r.rc, 0, r)
+        self.assertIn("d:/scripts/vokgo.ps1", r.err)
+
+    def test_a_target_too_long_for_the_script_is_refused_whole(self):
+        # the converted target holds 1025 bytes: 1024 of it would name the parent
+        base = self.w.path(*["p" * 99] * 9)
+        parent = os.path.join(base, "q" * (1012 - len(base) - 1))
+        long_dir = os.path.join(parent, "''''''")
+        os.makedirs(long_dir)
+        self.assertEqual(len(quoted(long_dir)), 1025 + 2)
+        self.w.write(SCRIPT, "old\n")
+        r = self.w.run("-c", long_dir)
+        self.assertEqual(r.rc, 0, r)
+        self.assertIn("the path is too long for the go-script", r.err)
+        self.assertEqual(self.w.read(SCRIPT), NULL_SCRIPT)
+
+    def test_hostile_names_reach_exactly_their_directory(self):
+        written = []
+        for i, name in enumerate(self.HOSTILE):
+            with self.subTest(name=name):
+                (d,) = self.w.mkdirs("h%d/%s" % (i, name))
+                r = self.w.run("-c", d)
+                self.assertEqual((r.rc, r.err), (0, ""), r)
+                script = self.w.read(SCRIPT)
+                self.assertEqual(script, script_for(d))
+                copy = self.w.write("script%d.ps1" % i, script, directory=self.w.root)
+                written.append({"file": copy, "target": d.replace("/", "\\")})
+        self.check_with_the_grammar(written)
+
+    def test_a_console_in_another_code_page_is_switched_for_the_change_and_back(self):
+        if not FIXTURE:
+            self.skipTest("needs the fixture program (--fixture) to set the console's code page")
+        (d,) = self.w.mkdirs("it's [x]")
+        p = subprocess.run([FIXTURE, "-c", d], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                           env=self.w.env({"VOK_TEST_CONSOLE_CP": "850"}), cwd=self.w.root, timeout=60)
+        self.assertEqual((p.returncode, p.stderr), (0, b""), p)
+        script = self.w.read(SCRIPT)
+        self.assertEqual(script, BOM + ("chcp 65001 > $null\nSet-Location -LiteralPath %s\nchcp 850 > $null\n"
+                                        % quoted(d)).encode())
+        copy = self.w.write("cp.ps1", script, directory=self.w.root)
+        self.check_with_the_grammar([{"file": copy, "target": d.replace("/", "\\")}])
+
+    def test_the_grammar_check_tells_scripts_that_do_more(self):
+        bad = ["Set-Location -LiteralPath 'c:\\it's'\n",
+               "Set-Location -LiteralPath 'c:\\a\u2019b'\n",
+               "Set-Location -LiteralPath 'c:\\a'; calc\n",
+               "Set-Location -Path 'c:\\a'\n",
+               "Set-Location -LiteralPath 'c:\\a','c:\\b'\n",
+               "chcp 1252 > out.txt\nSet-Location -LiteralPath 'c:\\a'\nchcp 850 > $null\n"]
+        targets = ["c:\\it's", "c:\\a\u2019b", "c:\\a", "c:\\a", "c:\\a", "c:\\a"]
+        cases = [{"file": self.w.write("bad%d.ps1" % i, text, directory=self.w.root), "target": t}
+                 for i, (text, t) in enumerate(zip(bad, targets))]
+        out = self.check_with_the_grammar(cases, expect_pass=False)
+        self.assertEqual(out.count("FAIL "), len(bad), out)
+
+    def check_with_the_grammar(self, cases, expect_pass=True):
+        """Reads each script with the PowerShell grammar (tests/powershell/
+        ps_tokens.cjs); skipped when node or the grammar is not installed."""
+        if shutil.which("node") is None:
+            self.skipTest("node is not installed: the scripts were not read by a PowerShell grammar")
+        listing = self.w.write("cases.json", json.dumps(cases), directory=self.w.root)
+        # the grammar compiled by the baseline compiler only: seconds faster, the same parse
+        p = subprocess.run(["node", "--liftoff-only", os.path.join(SOURCE_DIR, "tests", "powershell", "ps_tokens.cjs"), PS_GRAMMAR,
+                            listing], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+        out = p.stdout.decode("utf-8", "replace")
+        if p.returncode == 77:
+            self.skipTest(out.strip())
+        self.assertEqual(p.returncode, 0 if expect_pass else 1, out)
+        return out
+
+
 def take_program(argv, script, fallback=None):
     """Takes "--vok PATH" out of argv: the program's absolute path (else
     fallback); ends the script when there is no program to run."""
@@ -1286,9 +1428,18 @@ def take_program(argv, script, fallback=None):
 
 
 def main():
-    global VOK
+    global VOK, EDITION, SCRIPT, FIXTURE
     argv = list(sys.argv)
     VOK = take_program(argv, "vok_e2e.py", os.environ.get("VOK_WIN32"))
+    if "--edition" in argv:
+        i = argv.index("--edition")
+        EDITION = argv[i + 1]
+        del argv[i:i + 2]
+        SCRIPT = {"cmd": "vokgo.bat", "ps": "vokgo.ps1"}[EDITION]
+    if "--fixture" in argv:
+        i = argv.index("--fixture")
+        FIXTURE = os.path.abspath(argv[i + 1])
+        del argv[i:i + 2]
     unittest.main(argv=argv)
 
 

@@ -52,6 +52,9 @@ class Install(unittest.TestCase):
         # the command prompt's wrapper runs the program that lies beside it
         self.assertIn("libexec/vok/cmd/vok-win32", installed)
         self.assertIn("libexec/vok/cmd/vok.bat", installed)
+        # and so does the PowerShell function
+        self.assertIn("libexec/vok/powershell/vok-win32-ps", installed)
+        self.assertIn("libexec/vok/powershell/vok.ps1", installed)
 
     def test_one_line_in_the_rc_file_is_enough(self):
         home = os.path.join(self.root, "home")

@@ -5,7 +5,7 @@
 // -LiteralPath and exactly one argument, a verbatim string, whose value is
 // the expected target.
 //
-//   node ps_tokens.cjs PREFIX CASES.json
+//   node --liftoff-only ps_tokens.cjs PREFIX CASES.json
 //
 // CASES.json holds [{"file": PATH, "target": TEXT}, ...]. Prints one line per
 // case; exit status 0 when all pass, 1 when one fails, 77 when the grammar or

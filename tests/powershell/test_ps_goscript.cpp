@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "editions/edition.h"
+#include "config/edition.h"
 #include "editions/powershell/goscript.h"
 #include "platform/win32/shim/nls.h"
 #include "support/testing.h"
@@ -35,7 +35,8 @@ bool verbatimValue(const std::string& quoted, std::string& value) {
     for (const std::string& q : quotes) {
       if (quoted.compare(i, q.size(), q) != 0) continue;
       // a single quote of any kind stands for itself only when doubled
-      if (quoted.compare(i + q.size(), q.size(), q) != 0 || i + 2 * q.size() > quoted.size() - 1) return false;
+      if (quoted.compare(i + q.size(), q.size(), q) != 0 || i + 2 * q.size() > quoted.size() - 1)
+        return false;
       value += q;
       i += 2 * q.size();
       quote = true;
@@ -175,7 +176,8 @@ TEST_F(ScriptFile, EqualCodePagesGiveTheMarkAndOneLine) {
 
 TEST_F(ScriptFile, DifferentCodePagesSwitchToTheAnsiOneAndBack) {
   ASSERT_TRUE(SetConsoleOutputCP(850));
-  EXPECT_EQ(written("'c:\\a'"), kMark + "chcp 65001 > $null\nSet-Location -LiteralPath 'c:\\a'\nchcp 850 > $null\n");
+  EXPECT_EQ(written("'c:\\a'"),
+            kMark + "chcp 65001 > $null\nSet-Location -LiteralPath 'c:\\a'\nchcp 850 > $null\n");
 }
 
 TEST_F(ScriptFile, RefusedOrForeignTargetsGetTheNothingToDoScript) {

@@ -1,0 +1,9 @@
+// The version text of the PowerShell edition.
+#include "config/i18n.h"
+#include "database/usage.h"
+#include "editions/win32/version_text.h"
+
+// Prints the version text, naming PowerShell.
+void showVersion(const char* localeDir) {
+  showWindowsVersion(localeDir, _("This version is for Windows PowerShell.\n"));
+}
