@@ -48,7 +48,7 @@ def script_for(path):
     if EDITION == "ps":
         return BOM + ("Set-Location -LiteralPath %s\n" % quoted(path)).encode("utf-8", "surrogateescape")
     verb = "pushd" if quoted(path).startswith('"\\\\') else "cd"
-    return ("@echo off\n%s %s\n" % (verb, quoted(path))).encode()
+    return ("@echo off\n%s %s\n" % (verb, quoted(path))).encode("utf-8", "surrogateescape")
 
 
 def quoted(path):
@@ -706,16 +706,6 @@ class OptionWalk(VokTestCase):
                 # nothing is made where the run started
                 self.assertEqual(os.listdir(work), [])
 
-
-
-    def test_tree_browser_roads_end_plainly_until_it_is_built(self):
-        for args in (["-g", "proj"], ["-gd", "proj"], ["-g"], ["-gd"]):
-            with self.subTest(args=args):
-                r = self.w.run(*args)
-                self.assertEqual((r.rc, r.out), (0, ""), r)
-                self.assertIn("tree browser", r.err)
-                self.assertEqual(self.w.read(SCRIPT), NULL_SCRIPT)
-
     def test_one_match_with_the_tree_dump_is_gone_to(self):
         r = self.w.run("-gd", "unique1")
         self.assertGoneTo(r, self.unique)
@@ -725,8 +715,11 @@ class TreeRoads(VokTestCase):
     """-g and -gd: the tree of the whole database or of a pattern's matches,
     dumped (compared byte for byte) or browsed, which needs a terminal."""
 
-    script_name = "vokgo.bat"
     null_script = NULL_SCRIPT
+
+    @property
+    def script_name(self):
+        return SCRIPT
 
     def enc(self, s):
         """The edition's form of an expected text (this one's is str)."""
@@ -1092,7 +1085,7 @@ class OddNames(VokTestCase):
         self.assertEqual(self.w.read("treedata.vok"), inside + b"\n")
         r = self.w.run("-c", os.fsdecode(inside))
         self.assertEqual(r.rc, 0, r)
-        self.assertEqual(self.w.read("vokgo.bat"), b'@echo off\ncd "' + inside.replace(b"/", b"\\") + b'"\n')
+        self.assertEqual(self.w.read(SCRIPT), script_for(os.fsdecode(inside)))
         self.assertEqual(self.w.read("stack.vok"), b"0 0\n" + inside + b"\n")
 
 
