@@ -17,10 +17,12 @@
 
 #include "config/edition.h"
 #include "config/i18n.h"
+#include "containers/guards.h"
 #include "database/goend.h"
 #include "database/parentdirs.h"
 #include "database/run.h"
-#include "platform/win32/shim/nls.h"
+#include "platform/terminal.h"
+#include "platform/win32/winapi.h"
 
 namespace {
 
@@ -107,7 +109,7 @@ void writeGoScript(const char* scriptPath, int*, const char*, const char* quoted
     // An empty target was refused by quoteForGoScript, which said why.
     if (quotedTarget != nullptr && quotedTarget[0] != '\0')
       std::fprintf(stderr, _("Vok: error: Cannot go to %s: not a quoted go-script target.\n"),
-                   vok::printableText(quotedTarget).c_str());
+                   vok::TextGuard(withVisibleControls(quotedTarget)).get());
     writeNothingToDo(scriptPath);
     return;
   }
