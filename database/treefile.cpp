@@ -36,8 +36,8 @@
 
 namespace {
 
-constexpr int kLineMax = DD_MAXPATH - 1;     // characters of a line
-constexpr int kPatternMax = DD_MAXPATH - 3;  // leaves room for the stars of the path pattern
+constexpr int kLineMax = DD_MAXPATH - 1;                    // characters of a line
+constexpr int kPatternMax = DD_MAXPATH - 3;                 // leaves room for the stars of the path pattern
 constexpr int kItemMax = vok::edition::environmentItemMax;  // one item of an environment list
 constexpr int kAliasWordMax = 255;
 constexpr size_t kBlockSize = 64 * 1024;  // larger reads copy slower: the block no longer stays in the cache
@@ -201,7 +201,7 @@ class LinePattern {
     // character that settles the one before it.)
     if (prefix_ == 0 || k < 2 || !asciiSecondHolds()) return false;
     for (unsigned u = static_cast<unsigned>(k) << 6; u < (static_cast<unsigned>(k) + 1) << 6; ++u)
-      if (!nfkcStableUnit(u) || ok_[0][u]) return false;
+      if (!nfkcStableUnit(u) || takes(0, static_cast<char16_t>(u))) return false;
     return true;
   }
 
@@ -249,15 +249,15 @@ class LinePattern {
 
   // Whether the ordinary pattern character at position i takes the text unit u there.
   bool takes(int i, char16_t u) const {
-    if (u < kWideFoldSize) return ok_[i][u];
+    if (u < (i < kTabled ? kWideFoldSize : 0x80)) return ok_[i][u];
     const char16_t one[2] = {u, 0};
     return wildcardMatchWideCore(head_[i], one, ignoreCase_, table_) == 1;
   }
 
   // Makes the pattern's NFKC form the way the tree-line matcher makes it, and,
   // for each of the ordinary characters it begins with (at most kPrefix), the
-  // table of the units of the fold tables' range that it takes, found by
-  // asking the matcher's core about each.
+  // table of the units of the fold tables' range (ASCII only after the first
+  // kTabled) that it takes, found by asking the matcher's core about each.
   void prepare() {
     char16_t wide[DD_MAXPATH];
     int n = utf8ToUtf16(wide, pattern_, DD_MAXPATH);
@@ -277,14 +277,18 @@ class LinePattern {
       if (c == 0 || c == u'*' || c == u'?' || c == u'[' || c == u'\\') break;
       head_[prefix_][0] = c;
       ok_[prefix_][0] = false;  // the end of the text
-      for (int u = 1; u < kWideFoldSize; ++u) {
+      const int tabled = prefix_ < kTabled ? kWideFoldSize : 0x80;
+      for (int u = 1; u < tabled; ++u) {
         const char16_t one[2] = {static_cast<char16_t>(u), 0};
         ok_[prefix_][u] = wildcardMatchWideCore(head_[prefix_], one, ignoreCase_, table_) == 1;
       }
     }
   }
 
-  static constexpr int kPrefix = 3;  // ordinary characters looked at
+  // Ordinary characters looked at: a name like "photos12" among many
+  // "photos…" is told apart before its line is read.
+  static constexpr int kPrefix = 8;
+  static constexpr int kTabled = 3;  // of them, those with a table beyond ASCII
 
   std::unique_ptr<char16_t, FreeUnits> normalised_;  // NUL-terminated, made by the library
   const uint16_t* table_ = nullptr;
@@ -351,7 +355,7 @@ class LinePattern {
     }
   }
 
-  static constexpr int kPrefix = 2;  // ordinary characters looked at
+  static constexpr int kPrefix = 8;  // ordinary characters looked at
 
   const char* pattern_;
   int ignoreCase_;

@@ -149,12 +149,16 @@ TEST_F(CodePage, WindowsTreeFileIsMatchedAsBytes) {
 // pages DOS may answer, over generated lines with high bytes, CRs, NULs and
 // lines beyond the limit.
 TEST_F(CodePage, FastLookUpGivesTheListsOfTheDirectForm) {
-  const std::vector<std::string> names = {"src", "Src",       "srcx", "lib",     "Library", "\x99l", "ol",
-                                          "Ol",  "\xE9t\xE9", "ete",  "caf\x82", "cafe",    "\xD6l", "s",
-                                          "",    "\xC3\xA9",  "a*b",  "[x]",     "\xff",    "s\xE9", "tmp"};
-  const std::vector<std::string> patterns = {"src",   "SRC",  "s*c",     "lib*",  "*lib", "?rc",
-                                             "[sl]*", "ol",   "ete",     "\x99l", "cafe", "caf?",
-                                             "s",     "a\\*", "foo/src", "\xE9"};
+  const std::vector<std::string> names = {"src", "Src", "srcx", "lib", "Library", "\x99l", "ol", "Ol",
+                                          "\xE9t\xE9", "ete", "caf\x82", "cafe", "\xD6l", "s", "", "\xC3\xA9",
+                                          "a*b", "[x]", "\xff", "s\xE9", "tmp",
+                                          // long shared beginnings, broken at each position
+                                          "photos", "photos1", "photos12", "PHOTOS12x", "phot\xA2s12",
+                                          "photos1\xFD", "photos13", "ph\x99tos12", "photos12\xE9"};
+  const std::vector<std::string> patterns = {
+      "src",      "SRC",      "s*c",       "lib*",   "*lib",        "?rc",         "[sl]*",   "ol",
+      "ete",      "\x99l",    "cafe",      "caf?",   "s",           "a\\*",        "foo/src", "\xE9",
+      "photos12", "PHOTOS1?", "photos12*", "photos", "ph\x99tos12", "photos12\x90"};
   const dosshim::CodePageAnswers answers[] = {ioctlAnswers(850), ioctlAnswers(1252), kNoAnswer};
   dostest::TempDir dir;
   const std::string treeFile = dir / "gen.vok";

@@ -574,6 +574,38 @@ const std::vector<std::string> kLeadingNames = {
     "St",
 };
 
+// Names that share long beginnings with the patterns below, or that reach
+// them only after NFKC, case or diacritic folding, at every position of the
+// beginning a prefilter looks at.
+const std::vector<std::string> kPrefixNames = {
+    "photos",
+    "photos1",
+    "photos12",
+    "Photos12x",
+    "PHOTOS12",
+    "photos13",
+    "photos2",
+    "phot\u00f3s12",
+    "photo\uff5312",
+    "photos1\uff12",
+    "photos12\u0301",
+    "photos1"
+    "2\u0301x",
+    "photo\u017f12",
+    "photos12\r",
+    "pho\xc3",
+    "pro\ufb01les",
+    "profiles",
+    "PROFILES",
+    "prof",
+    "\u0250x",
+    "\u0250xyz",
+    "\u2c6fx",
+    "libr\u00e1ry",
+    "library",
+    "photos12" + std::string(300, 'x'),
+};
+
 TEST(MatchTreeFile, FastFormGivesTheListsOfTheDirectForm) {
   const std::vector<std::string> patterns = {"src",     "SRC",    "s*c",      "lib*",
                                              "*lib",    "?rc",    "[sl]*",    "r\xc3\xa9sum\xc3\xa9",
@@ -620,6 +652,12 @@ TEST(MatchTreeFile, FastFormGivesTheListsOfTheDirectForm) {
       "s?",
       "\U0001F600src",
   };
+  // Patterns with long ordinary beginnings, and ones whose first character
+  // lowers to or from a character beyond the fold tables (U+2C6F, U+0250).
+  const std::vector<std::string> prefixPatterns = {
+      "photos12",     "PHOTOS12",      "photos1?", "photos12*",    "photos",  "photos12x", "profiles",
+      "pro\ufb01les", "phot\u00f3s12", "library",  "libr\u00e1r*", "\u2c6fx", "\u0250xy",  "c:/photos12",
+  };
   const struct {
     unsigned seed;
     const char* locale;  // the program runs under the user's locale, which decides towlower
@@ -630,6 +668,8 @@ TEST(MatchTreeFile, FastFormGivesTheListsOfTheDirectForm) {
       {2, "C.UTF-8", &kNames, &patterns},
       {3, "C.UTF-8", &kLeadingNames, &leadingPatterns},
       {4, "C", &kLeadingNames, &leadingPatterns},
+      {5, "C.UTF-8", &kPrefixNames, &prefixPatterns},
+      {6, "C", &kPrefixNames, &prefixPatterns},
   };
   const std::vector<Flags> flagSets = {{1, 0, 0}, {0, 0, 0}, {1, 0, 1}, {1, 1, 0}};
   TempDir dir;
