@@ -15,6 +15,7 @@
 #include "database/listfile.h"
 #include "database/wildcard.h"
 #include "platform/filesys.h"
+#include "platform/hostfile.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -59,12 +60,18 @@ void makeParentDirs(const char* path) {
 namespace vok {
 
 // Writes a go-script; a cut one is emptied, since a cut cd line would name
-// another directory.
+// another directory. The script of the last run is written over, not emptied
+// first: ext4 writes a file that was cut to nothing and written again out to
+// the disk when it is closed, which costs a run more than all the rest of it.
+// The old bytes beyond the new text are cut once it is written.
 ScriptWrite writeScriptFile(const char* path, const std::string& text) {
   makeParentDirs(path);
-  FILE* file = openWithCheck(path, "w", 0);
+  FILE* file = openWithCheck(path, "r+", 1);  // an existing regular file
+  const bool over = file != nullptr;
+  if (!over) file = openWithCheck(path, "w", 0);
   if (file == nullptr) return ScriptWrite::kNotOpened;
   bool written = std::fputs(text.c_str(), file) != EOF;
+  if (written && over) written = hostTruncateStream(file, static_cast<long long>(text.size())) == 0;
   int err = errno;
   if (std::fclose(file) != 0 && written) {
     written = false;

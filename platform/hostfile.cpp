@@ -185,6 +185,11 @@ long long hostReadAt(int fd, void* buffer, size_t n, long long at) {
 
 int hostTruncate(int fd, long long size) { return ftruncate(fd, static_cast<off_t>(size)); }
 
+// Writes out the stream's buffer and cuts its file to size bytes.
+int hostTruncateStream(FILE* stream, long long size) {
+  return fflush(stream) == 0 ? hostTruncate(fileno(stream), size) : -1;
+}
+
 int hostClose(int fd) { return close(fd); }
 
 int hostFinalTarget(const char* hostPath, std::string* target) {

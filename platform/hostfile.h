@@ -42,6 +42,8 @@ bool hostWriteAll(int fd, const char* buffer, size_t n);
 long long hostReadAt(int fd, void* buffer, size_t n, long long at);
 // Cuts or extends the open file to size bytes; 0 or -1. Safe in a signal handler.
 int hostTruncate(int fd, long long size);
+// Writes out the stream's buffer, then cuts its file to size bytes; 0 or -1.
+int hostTruncateStream(FILE* stream, long long size);
 // Closes the descriptor; 0 or -1.
 int hostClose(int fd);
 
