@@ -24,6 +24,9 @@
 #include "database/treefile.h"
 #include "platform/filesys.h"
 #include "support/testing.h"
+#if defined(VOK_UNICODE)
+#include "support/noshares.h"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -564,6 +567,7 @@ TEST_F(ScanTest, HostListingGivesWhatTheDirectorySearchGives) {
 
 #if defined(VOK_UNICODE)
 TEST_F(ScanTest, ServerWithoutSharesLeavesTheTreeFileUntouched) {
+  vok::testing::NoHostShares noHostShares;  // "//srv" has none on any machine
   std::string treeFile = data / "t.vok";
   writeFile(treeFile, "keep\n");
   PathBuffer server("//srv"), t(treeFile);

@@ -30,6 +30,7 @@
 #include "platform/platform.h"
 #include "platform/win32/shim/commandline.h"
 #include "platform/win32/shim/files.h"
+#include "support/noshares.h"
 #include "support/testing.h"
 #include "vok_download.h"
 
@@ -309,6 +310,7 @@ class Startup : public testing::Test {
     return out;
   }
 
+  vok::testing::NoHostShares noHostShares;  // a server path names no share of the machine's
   std::string root, home, vokHome, work, savedCwd;
   std::map<std::string, std::string> saved;
   std::unique_ptr<VokRun> run = std::make_unique<VokRun>();
@@ -718,8 +720,13 @@ TEST_F(Startup, UserTreefiles) {
                 "/cid/.vok/treedata.vok\n",
             r.err);
 
-  // root's tree files lie below "/", not below the users' home
+  // root's tree files lie below "/", not below the users' home; "//root"
+  // is a server here, and the test's own mount table has no share of it
+  fs::create_directories(users + "/root/.vok");
+  writeFile(users + "/root/treedata.vok", "/r\n");
+  writeFile(users + "/root/.vok/treedata.vok", "/r\n");
   r = start({"+u", "root"});
+  EXPECT_TRUE(entries(run->extraTreefiles).empty());
   EXPECT_EQ("Vok: error: Unable to read file //root/treedata.vok or //root/.vok/treedata.vok\n", r.err);
 
   // a first path of 1027 characters is used; one more ends the run

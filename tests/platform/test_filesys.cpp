@@ -24,6 +24,7 @@
 #include "platform/filesys.h"
 #include "platform/win32/shim/files.h"
 #include "printed.h"
+#include "support/noshares.h"
 #include "support/testing.h"
 
 namespace {
@@ -96,6 +97,7 @@ class FilesysTest : public testing::Test {
   }
 
   vok::testing::TempDir dir_{"vok-filesys"};
+  vok::testing::NoHostShares noHostShares_;  // "//server" names no share of the machine's
   std::string saved_;
   std::string root_;
 };
