@@ -1220,8 +1220,12 @@ class Shares(VokTestCase):
         self.assertGoneTo(r, "//srv/a/d1/d2", stack="0 0\n//srv/a/d1/d2\n")
         r = self.w.run("-c", "//SRV/c/cdir", env=self.net)
         self.assertGoneTo(r, "//srv/c/cdir", shown="//SRV/c/cdir")
-        # without the fixture network no share is mounted
-        r = self.w.run("-c", "//srv/a/d1")
+        # without the fixture network no share is mounted (an empty table of
+        # the test's own, not the machine's, which may have anything)
+        self.w.write("no-mounts", "", directory=self.w.root)
+        os.makedirs(self.w.path("no-user-mounts"))
+        r = self.w.run("-c", "//srv/a/d1", env={"VOK_TEST_MOUNTINFO": self.w.path("no-mounts"),
+                                                "VOK_TEST_USERMOUNTS": self.w.path("no-user-mounts")})
         self.assertEqual(r.rc, 0, r)
         self.assertNotIn("->", r.out)
 
