@@ -18,65 +18,48 @@ Exit status: 0 passed, 1 a failure, 77 tmux is missing.
 import argparse
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
-import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from tmuxpane import Failure, Tmux, wait_for_exit, wait_until  # noqa: E402
 
 TIMEOUT = 20.0  # seconds for the pane to reach a state
 POLL = 0.05
 PROMPT = "vok-test$ "
 
 
-class Failure(Exception):
-    pass
-
-
-class Pane:
+class Pane(Tmux):
     """One tmux server on a private socket with one pane."""
 
     def __init__(self, socket, command, env, cwd):
-        self.socket = socket
-        self.tmux(["-f", "/dev/null", "new-session", "-d", "-x", "100", "-y", "30", "-c", cwd, "env", "-i"]
-                  + ["%s=%s" % kv for kv in sorted(env.items())] + command)
-        self.pid = int(self.tmux(["display-message", "-p", "#{pane_pid}"]).strip())
-
-    def tmux(self, args):
-        return subprocess.run(["tmux", "-S", self.socket] + args, check=True, stdout=subprocess.PIPE,
-                              stderr=subprocess.PIPE, timeout=30).stdout.decode("utf-8", "replace")
+        super().__init__(socket)
+        self.start((100, 30), command, cwd=cwd, env=env)
+        self.pid = int(self.show("#{pane_pid}"))
 
     def close(self):
         """Ends the server and waits until the shell in the pane has gone:
         bash writes its history file as it exits, after the server is gone."""
-        subprocess.run(["tmux", "-S", self.socket, "kill-server"], stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, timeout=30)
-        deadline = time.monotonic() + TIMEOUT
-        while time.monotonic() < deadline:
-            try:
-                os.kill(self.pid, 0)
-            except ProcessLookupError:
-                return
-            time.sleep(POLL)
+        self.kill()
+        wait_for_exit(self.pid, TIMEOUT, POLL)
 
     def lines(self):
-        return self.tmux(["capture-pane", "-p", "-J", "-S", "-200"]).split("\n")
+        return self.capture("-J", "-S", "-200").split("\n")
 
     def type(self, text):
-        self.tmux(["send-keys", "-l", text])
+        self.send("-l", text)
 
     def key(self, name):
-        self.tmux(["send-keys", name])
+        self.send(name)
 
     def wait_for(self, what, test):
-        """Polls the pane until test(lines) is true."""
-        deadline = time.monotonic() + TIMEOUT
-        while True:
+        """Polls the pane until test(lines) is true; the lines."""
+
+        def ready():
             lines = self.lines()
-            if test(lines):
-                return lines
-            if time.monotonic() > deadline:
-                raise Failure("the pane never showed %s:\n%s" % (what, "\n".join(lines)))
-            time.sleep(POLL)
+            return lines if test(lines) else None
+
+        return wait_until(ready, what, lambda: "\n".join(self.lines()), TIMEOUT, POLL)
 
     def wait_for_line(self, line, after=0):
         """Waits for a line of the pane, below the first `after` lines that

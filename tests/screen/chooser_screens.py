@@ -15,10 +15,9 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
-TIMEOUT = 15.0  # seconds for the pane to reach a state
-POLL = 0.02
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from tmuxpane import Tmux, normalise, read_line, wait_until  # noqa: E402
 
 
 def lit(text):
@@ -266,36 +265,14 @@ CASES = [
 ]
 
 
-class Tmux:
-    def __init__(self, socket):
-        self.socket = socket
+class Chooser(Tmux):
+    """The server whose session "chooser" runs the driver."""
 
-    def run(self, *args, check=True):
-        return subprocess.run(["tmux", "-S", self.socket, "-f", "/dev/null", *args], check=check,
-                              capture_output=True, text=True)
+    def __init__(self, socket):
+        super().__init__(socket, "chooser")
 
     def capture(self, history):
-        args = ["capture-pane", "-p", "-t", "chooser"]
-        if history:
-            args += ["-S", "-"]
-        return normalise(self.run(*args).stdout)
-
-
-def normalise(screen):
-    lines = [line.rstrip() for line in screen.split("\n")]
-    while lines and not lines[-1]:
-        lines.pop()
-    return "\n".join(lines) + "\n"
-
-
-def wait_until(predicate, what, last):
-    deadline = time.monotonic() + TIMEOUT
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value is not None:
-            return value
-        time.sleep(POLL)
-    raise AssertionError("timed out waiting for {}; pane was:\n{}".format(what, last()))
+        return normalise(super().capture(*(["-S", "-"] if history else [])))
 
 
 def stable_capture(tmux, history, marker):
@@ -322,23 +299,20 @@ def run_case(case, drivers, expected_dir, update, workdir):
     with open(entries, "wb") as f:
         for e in case.entries:
             f.write((e if isinstance(e, bytes) else e.encode("utf-8")) + b"\n")
-    tmux = Tmux(os.path.join(workdir, "tmux-" + case.name))
-    width, height = case.size
+    tmux = Chooser(os.path.join(workdir, "tmux-" + case.name))
     status_file = os.path.join(workdir, case.name + ".status")
     # The shell records the driver's exit status once it has ended.
     out_file = os.path.join(workdir, case.name + ".out")
     run = '"$@" > "$OUT"' if case.redirect else '"$@"'
-    command = ["env", "-i", "PATH=/usr/bin:/bin", "TERM=" + case.term, "LC_ALL=C.UTF-8", "ESCDELAY=50",
-               "STATUS=" + status_file, "OUT=" + out_file, "sh", "-c", run + '; echo $? > "$STATUS"', "sh",
-               driver, *case.args, entries, result]
-    tmux.run("start-server", ";", "set-option", "-g", "status", "off", ";",
-             "set-option", "-g", "remain-on-exit", "on", ";",
-             "set-option", "-g", "history-limit", "1000", ";",
-             "new-session", "-d", "-s", "chooser", "-x", str(width), "-y", str(height), *command)
+    env = {"PATH": "/usr/bin:/bin", "TERM": case.term, "LC_ALL": "C.UTF-8", "ESCDELAY": "50",
+           "STATUS": status_file, "OUT": out_file}
+    command = ["sh", "-c", run + '; echo $? > "$STATUS"', "sh", driver, *case.args, entries, result]
+    tmux.start(case.size, command, env=env,
+               options=[("status", "off"), ("remain-on-exit", "on"), ("history-limit", "1000")])
     try:
         for step in case.steps:
             if step.send:
-                tmux.run("send-keys", "-t", "chooser", *step.send)
+                tmux.send(*step.send)
             if step.screen:
                 path = os.path.join(expected_dir, step.screen)
                 if update:
@@ -359,7 +333,7 @@ def run_case(case, drivers, expected_dir, update, workdir):
                            repr(step.marker), lambda: tmux.capture(case.history))
         wait_until(lambda: True if os.path.exists(result) else None, "the driver's result",
                    lambda: tmux.capture(case.history))
-        status = wait_until(lambda: _read(status_file), "the driver to end", lambda: tmux.capture(case.history))
+        status = wait_until(lambda: read_line(status_file), "the driver to end", lambda: tmux.capture(case.history))
         if status != "0":
             raise AssertionError("driver ended with status {}; pane:\n{}".format(status, tmux.capture(True)))
         with open(result, encoding="utf-8", errors="surrogateescape") as f:
@@ -373,17 +347,7 @@ def run_case(case, drivers, expected_dir, update, workdir):
             if b"\x1b" in out or b"Page" in out or b"abort" in out:
                 raise AssertionError("the screen went into the redirected output: {!r}".format(out[:200]))
     finally:
-        tmux.run("kill-server", check=False)
-
-
-def _read(path):
-    """The stripped content of a file once it holds a whole line, else None."""
-    try:
-        with open(path, encoding="utf-8") as f:
-            text = f.read()
-    except FileNotFoundError:
-        return None
-    return text.strip() if text.endswith("\n") else None
+        tmux.kill()
 
 
 def main():

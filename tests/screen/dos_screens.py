@@ -17,60 +17,39 @@ Exit status: 0 passed, 1 a failure, 77 tmux is missing.
 import argparse
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
-import time
 
-TIMEOUT = 15.0  # seconds for the pane to reach a state
-POLL = 0.02
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from tmuxpane import Failure, Tmux, wait_until  # noqa: E402
+
 PATH_LIMIT = 78  # characters of the longest tree-file line an 80-byte buffer reads whole
 
 
-class Failure(Exception):
-    pass
-
-
-class Pane:
+class Pane(Tmux):
     """One tmux server on a private socket, running one command."""
 
     def __init__(self, socket, command, env, cwd, size=(80, 24)):
-        self.socket = socket
-        self.tmux(["-f", "/dev/null", "new-session", "-d", "-x", str(size[0]), "-y", str(size[1]), "-c", cwd,
-                   "env", "-i"] + ["%s=%s" % kv for kv in sorted(env.items())] + command)
-        self.tmux(["set-option", "-g", "remain-on-exit", "on"])
-
-    def tmux(self, args):
-        return subprocess.run(["tmux", "-S", self.socket] + args, check=True, stdout=subprocess.PIPE,
-                              stderr=subprocess.PIPE, timeout=30).stdout.decode("utf-8", "replace")
-
-    def close(self):
-        subprocess.run(["tmux", "-S", self.socket, "kill-server"], stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, timeout=30)
+        super().__init__(socket)
+        self.start(size, command, cwd=cwd, env=env, options=[("remain-on-exit", "on")])
 
     def lines(self):
-        return self.tmux(["capture-pane", "-p"]).split("\n")
-
-    def send(self, *args):
-        self.tmux(["send-keys"] + list(args))
+        return self.capture().split("\n")
 
     def wait_for(self, what, test):
-        deadline = time.monotonic() + TIMEOUT
-        while True:
+        """Polls the pane until test(lines) is true; the lines."""
+
+        def ready():
             lines = self.lines()
-            if test(lines):
-                return lines
-            if time.monotonic() > deadline:
-                raise Failure("the pane never showed %s:\n%s" % (what, "\n".join(lines)))
-            time.sleep(POLL)
+            return lines if test(lines) else None
+
+        return wait_until(ready, what, lambda: "\n".join(self.lines()))
 
     def wait_for_text(self, text):
         return self.wait_for(repr(text), lambda lines: any(text in l for l in lines))
 
     def wait_until_ended(self):
-        def dead(_):
-            return self.tmux(["display-message", "-p", "#{pane_dead}"]).strip() == "1"
-        self.wait_for("the end of the run", dead)
+        self.wait_for("the end of the run", lambda _: self.show("#{pane_dead}") == "1")
 
 
 class World:
@@ -120,7 +99,7 @@ def run_case(driver, name, args, steps, expected):
         if got != want:
             raise Failure("%s: the run ended in %s, not %s\n%s" % (name, got, want, "\n".join(pane.lines())))
     finally:
-        pane.close()
+        pane.kill()
         world.close()
 
 

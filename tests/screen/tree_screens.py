@@ -22,8 +22,9 @@ import sys
 import tempfile
 import time
 
-TIMEOUT = 15.0  # seconds for the pane to reach a state
-POLL = 0.02
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from tmuxpane import Tmux, normalise, read_line, wait_for_exit, wait_until  # noqa: E402
+
 PROMPT = "vok-test$ "
 
 
@@ -244,24 +245,6 @@ CASES = [
 ]
 
 
-class Tmux:
-    def __init__(self, socket, name):
-        self.socket = socket
-        self.name = name
-
-    def run(self, *args, check=True):
-        return subprocess.run(["tmux", "-S", self.socket, "-f", "/dev/null", *args], check=check,
-                              capture_output=True, text=True)
-
-    def capture(self, escapes=False, history=False):
-        args = ["capture-pane", "-p", "-t", self.name]
-        if escapes:
-            args.append("-e")
-        if history:
-            args += ["-S", "-"]
-        return self.run(*args).stdout
-
-
 class World:
     """The directories of a case below a root whose name has a fixed length."""
 
@@ -291,33 +274,6 @@ class World:
         return screen.replace(self.mask, "vt@@@@@@@@")
 
 
-def normalise(screen):
-    lines = [line.rstrip() for line in screen.split("\n")]
-    while lines and not lines[-1]:
-        lines.pop()
-    return "\n".join(lines) + "\n"
-
-
-def wait_until(predicate, what, last):
-    deadline = time.monotonic() + TIMEOUT
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value is not None:
-            return value
-        time.sleep(POLL)
-    raise AssertionError("timed out waiting for {}; pane was:\n{}".format(what, last()))
-
-
-def _read(path):
-    """The content of a file once the shell has written its whole line, else None."""
-    try:
-        with open(path, encoding="utf-8") as f:
-            text = f.read()
-    except FileNotFoundError:
-        return None
-    return text.strip() if text.endswith("\n") else None
-
-
 class Run:
     """One case: the program in a pane, its screens, its script."""
 
@@ -331,19 +287,17 @@ class Run:
         self.tmux = Tmux(os.path.join(workdir, "tmux-" + case.name), "tree")
 
     def screen(self):
-        return normalise(self.world.masked(self.tmux.capture(self.case.escapes, self.case.history)))
+        options = (["-e"] if self.case.escapes else []) + (["-S", "-"] if self.case.history else [])
+        return normalise(self.world.masked(self.tmux.capture(*options)))
 
     def start(self):
         case, w = self.case, self.world
         cwd = w.path(case.cwd) if case.cwd is not None else os.path.dirname(w.root)
-        command = ["env", "-i", "PATH=/usr/bin:/bin", "TERM=" + case.term, "LC_ALL=C.UTF-8", "ESCDELAY=50",
-                   "HOME=" + w.home, "VOKHOME=" + w.vokhome, "STATUS=" + self.status_file,
-                   "sh", "-c", '"$@"; echo $? > "$STATUS"', "sh", self.program, *case.args]
-        width, height = case.size
-        self.tmux.run("start-server", ";", "set-option", "-g", "status", "off", ";",
-                      "set-option", "-g", "remain-on-exit", "on", ";",
-                      "new-session", "-d", "-s", "tree", "-x", str(width), "-y", str(height),
-                      "-c", cwd, *command)
+        env = {"PATH": "/usr/bin:/bin", "TERM": case.term, "LC_ALL": "C.UTF-8", "ESCDELAY": "50",
+               "HOME": w.home, "VOKHOME": w.vokhome, "STATUS": self.status_file}
+        command = ["sh", "-c", '"$@"; echo $? > "$STATUS"', "sh", self.program, *case.args]
+        self.tmux.start(case.size, command, cwd=cwd, env=env,
+                        options=[("status", "off"), ("remain-on-exit", "on")])
 
     def check_screen(self, step):
         path = os.path.join(self.expected_dir, step.screen)
@@ -372,7 +326,7 @@ class Run:
                 step.screen, want, self.screen()))
 
     def check_end(self):
-        status = wait_until(lambda: _read(self.status_file), "the program to end", self.screen)
+        status = wait_until(lambda: read_line(self.status_file), "the program to end", self.screen)
         if status != "0":
             raise AssertionError("the program ended with status {}; pane:\n{}".format(status, self.screen()))
         if self.case.edition == "bytes":
@@ -393,7 +347,7 @@ class Run:
         try:
             for step in self.case.steps:
                 if step.send:
-                    self.tmux.run("send-keys", "-t", "tree", *step.send)
+                    self.tmux.send(*step.send)
                 if step.screen:
                     self.check_screen(step)
                 elif step.marker:
@@ -401,7 +355,7 @@ class Run:
                                self.screen)
             self.check_end()
         finally:
-            self.tmux.run("kill-server", check=False)
+            self.tmux.kill()
             self.world.close()
 
 
@@ -428,42 +382,29 @@ def bash_moves(program, source_dir, workdir):
     try:
         with open(os.path.join(w.home, ".bashrc"), "w") as f:
             f.write("PS1='%s'\n" % PROMPT)
-        env = ["HOME=" + w.home, "VOKHOME=" + w.vokhome, "PATH=/usr/bin:/bin", "TERM=screen",
-               "LC_ALL=C.UTF-8", "ESCDELAY=50", "VOK_PROGRAM=" + program]
+        env = {"HOME": w.home, "VOKHOME": w.vokhome, "PATH": "/usr/bin:/bin", "TERM": "screen",
+               "LC_ALL": "C.UTF-8", "ESCDELAY": "50", "VOK_PROGRAM": program}
         rcfile = os.path.join(os.path.abspath(source_dir), "shell", "vokrc.bash")
-        tmux.run("new-session", "-d", "-s", "bash", "-x", "100", "-y", "30", "-c", w.path("q"),
-                 "env", "-i", *env, "bash", "--rcfile", rcfile, "-i")
-        shell_pid = int(tmux.run("display-message", "-p", "-t", "bash", "#{pane_pid}").stdout)
+        tmux.start((100, 30), ["bash", "--rcfile", rcfile, "-i"], cwd=w.path("q"), env=env)
+        shell_pid = int(tmux.show("#{pane_pid}"))
         screen = lambda: w.masked(tmux.capture())
         wait_until(lambda: True if PROMPT.strip() in screen() else None, "the prompt", screen)
-        tmux.run("send-keys", "-t", "bash", "-l", "vok -g")
-        tmux.run("send-keys", "-t", "bash", "Enter")
+        tmux.send("-l", "vok -g")
+        tmux.send("Enter")
         wait_until(lambda: True if "@/q\n" in screen() else None, "the browser on q", screen)
-        tmux.run("send-keys", "-t", "bash", "-l", "kzljl")
+        tmux.send("-l", "kzljl")
         wait_until(lambda: True if "@/p/b/z\n" in screen() else None, "the cursor on z", screen)
-        tmux.run("send-keys", "-t", "bash", "Enter")
+        tmux.send("Enter")
         target = w.masked(w.path("p/b/z"))
         wait_until(lambda: True if "-> " + target in screen() else None, "the arrow line", screen)
-        tmux.run("send-keys", "-t", "bash", "-l", "pwd")
-        tmux.run("send-keys", "-t", "bash", "Enter")
+        tmux.send("-l", "pwd")
+        tmux.send("Enter")
         wait_until(lambda: True if "\n" + target + "\n" in screen() else None, "pwd in " + target, screen)
     finally:
-        tmux.run("kill-server", check=False)
+        tmux.kill()
         if shell_pid is not None:
             wait_for_exit(shell_pid)
         w.close()
-
-
-def wait_for_exit(pid, timeout=20.0):
-    """Waits until the process has gone: bash writes its history file into
-    the temporary home as it exits, after the tmux server has ended."""
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        try:
-            os.kill(pid, 0)
-        except ProcessLookupError:
-            return
-        time.sleep(0.05)
 
 
 def main():
