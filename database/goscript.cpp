@@ -9,18 +9,14 @@
 // the line has been split into commands, so they cannot start one.
 #include "database/goscript.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "config/edition.h"
 #include "config/i18n.h"
-#include "containers/guards.h"
 #include "database/drives.h"
 #include "database/goend.h"
 #include "database/parentdirs.h"
 #include "database/run.h"
-#include "platform/terminal.h"
 #include "platform/win32/winapi.h"
 
 namespace {
@@ -62,11 +58,6 @@ bool isWellFormedQuoted(const char* quoted) {
   return true;
 }
 
-// Writes the nothing-to-do script; false when it could not be opened.
-bool writeNothingToDo(const char* scriptPath) {
-  return vok::writeScriptFile(scriptPath, "\n") != vok::ScriptWrite::kNotOpened;
-}
-
 }  // namespace
 
 // Turns target into the quoted form the batch file's cd line takes.
@@ -105,16 +96,7 @@ void writeGoScript(const char* scriptPath, int* driveFlag, const char* driveText
                    int goScriptOn) {
   unsigned ansiCodePage = GetACP();
   unsigned outputCodePage = GetConsoleOutputCP();
-  if (goScriptOn == 0 || scriptPath == nullptr) return;
-
-  if (quotedTarget == nullptr || !isWellFormedQuoted(quotedTarget)) {
-    // An empty target was refused by quoteForGoScript, which said why.
-    if (quotedTarget != nullptr && quotedTarget[0] != '\0')
-      std::fprintf(stderr, _("Vok: error: Cannot go to %s: not a quoted go-script target.\n"),
-                   vok::TextGuard(withVisibleControls(quotedTarget)).get());
-    writeNothingToDo(scriptPath);
-    return;
-  }
+  if (!vok::goScriptTakesTarget(scriptPath, goScriptOn, quotedTarget, isWellFormedQuoted)) return;
 
   int flag = driveFlag != nullptr ? *driveFlag : 0;
   vok::writeScriptFile(scriptPath,
@@ -123,9 +105,7 @@ void writeGoScript(const char* scriptPath, int* driveFlag, const char* driveText
 
 // Writes the script that leaves the calling prompt where it is.
 void writeNullGoScript(const char* scriptPath, int goScriptOn) {
-  if (goScriptOn == 0 || scriptPath == nullptr) return;
-  // Nothing is left to do in this run; its end is the same as the plain end.
-  if (!writeNothingToDo(scriptPath)) std::exit(0);
+  vok::writeNullBlankGoScript(scriptPath, goScriptOn);
 }
 
 // ---- The go end of this edition ----

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -88,6 +89,25 @@ int refuseGoScriptTarget(char* target, const char* format) {
   std::fprintf(stderr, format, TextGuard(withVisibleControls(target)).get());
   target[0] = '\0';
   return -1;
+}
+
+bool writeBlankGoScript(const char* path) { return writeScriptFile(path, "\n") != ScriptWrite::kNotOpened; }
+
+void writeNullBlankGoScript(const char* path, int goScriptOn) {
+  if (goScriptOn == 0 || path == nullptr) return;
+  // Nothing is left to do in this run; its end is the same as the plain end.
+  if (!writeBlankGoScript(path)) std::exit(0);
+}
+
+bool goScriptTakesTarget(const char* path, int goScriptOn, const char* quotedTarget,
+                         bool (*isQuoted)(const char*)) {
+  if (goScriptOn == 0 || path == nullptr) return false;
+  if (quotedTarget != nullptr && isQuoted(quotedTarget)) return true;
+  if (quotedTarget != nullptr && quotedTarget[0] != '\0')
+    std::fprintf(stderr, _("Vok: error: Cannot go to %s: not a quoted go-script target.\n"),
+                 TextGuard(withVisibleControls(quotedTarget)).get());
+  writeBlankGoScript(path);
+  return false;
 }
 
 }  // namespace vok

@@ -22,4 +22,16 @@ ScriptWrite writeScriptFile(const char* path, const std::string& text);
 // (format holds one %s, which gets the target with its control characters
 // shown as '?'), empties target and gives -1.
 int refuseGoScriptTarget(char* target, const char* format);
+// Writes the nothing-to-do script of the Windows shells (a blank line);
+// false when it could not be opened.
+bool writeBlankGoScript(const char* path);
+// With the go-script on (goScriptOn and a path), writes the blank script;
+// when it cannot be opened the run ends (nothing is left to do in it).
+void writeNullBlankGoScript(const char* path, int goScriptOn);
+// True when the go-script is on (goScriptOn and a path) and quotedTarget is
+// a text the edition's quoting can have made (isQuoted says). One that is
+// not is reported (an empty one was refused by the quoting, which said why)
+// and gets the blank script in place of its own.
+bool goScriptTakesTarget(const char* path, int goScriptOn, const char* quotedTarget,
+                         bool (*isQuoted)(const char*));
 }  // namespace vok

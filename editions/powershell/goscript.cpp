@@ -11,17 +11,13 @@
 // refused, since a cut form would name another directory.
 #include "editions/powershell/goscript.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "config/edition.h"
 #include "config/i18n.h"
-#include "containers/guards.h"
 #include "database/goend.h"
 #include "database/parentdirs.h"
 #include "database/run.h"
-#include "platform/terminal.h"
 #include "platform/win32/winapi.h"
 
 namespace {
@@ -74,10 +70,6 @@ bool isWellFormedQuoted(const char* quoted) {
 // A chcp line whose output goes nowhere ($null is no file).
 std::string chcpLine(unsigned codePage) { return "chcp " + std::to_string(codePage) + " > $null\n"; }
 
-bool writeNothingToDo(const char* scriptPath) {
-  return vok::writeScriptFile(scriptPath, "\n") != vok::ScriptWrite::kNotOpened;
-}
-
 }  // namespace
 
 // Turns target into the verbatim string the Set-Location line takes.
@@ -104,22 +96,13 @@ std::string powerShellScript(const char* quotedTarget, unsigned ansiCodePage, un
 void writeGoScript(const char* scriptPath, int*, const char*, const char* quotedTarget, int goScriptOn) {
   unsigned ansiCodePage = GetACP();
   unsigned outputCodePage = GetConsoleOutputCP();
-  if (goScriptOn == 0 || scriptPath == nullptr) return;
-  if (quotedTarget == nullptr || !isWellFormedQuoted(quotedTarget)) {
-    // An empty target was refused by quoteForGoScript, which said why.
-    if (quotedTarget != nullptr && quotedTarget[0] != '\0')
-      std::fprintf(stderr, _("Vok: error: Cannot go to %s: not a quoted go-script target.\n"),
-                   vok::TextGuard(withVisibleControls(quotedTarget)).get());
-    writeNothingToDo(scriptPath);
-    return;
-  }
+  if (!vok::goScriptTakesTarget(scriptPath, goScriptOn, quotedTarget, isWellFormedQuoted)) return;
   vok::writeScriptFile(scriptPath, powerShellScript(quotedTarget, ansiCodePage, outputCodePage));
 }
 
 // Writes the script that leaves the calling PowerShell where it is.
 void writeNullGoScript(const char* scriptPath, int goScriptOn) {
-  if (goScriptOn == 0 || scriptPath == nullptr) return;
-  if (!writeNothingToDo(scriptPath)) std::exit(0);
+  vok::writeNullBlankGoScript(scriptPath, goScriptOn);
 }
 
 // The go end of the PowerShell edition (database/goend.h).
