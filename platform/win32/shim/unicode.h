@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 
+#include "containers/utf.h"
+
 namespace win32shim {
 
 // A stray byte b stands as kEscapeBase + b in UTF-16.
@@ -18,10 +20,10 @@ constexpr char16_t kEscapeBase = 0xDC00;
 size_t decodeUtf8(const unsigned char* s, size_t n, char32_t& cp, bool& valid);
 
 // The UTF-8 bytes of code point cp into out (room for 4): their count.
-int encodeUtf8(char32_t cp, char* out);
+using vok::utf::encodeUtf8;
 
 // The UTF-16 units of code point cp into out (room for 2): their count.
-int encodeUtf16(char32_t cp, char16_t* out);
+using vok::utf::encodeUtf16;
 
 // n host bytes in UTF-16, stray bytes escaped.
 std::u16string wideOfHostBytes(const char* s, size_t n);
