@@ -369,14 +369,7 @@ int chooseWithCurses(nameset list, VokStack stack, int perfect, int useNumbers) 
   vok::TerminalCharset charset;  // before the screen: curses learns the character set
   vok::CursesScreen screen;
   if (!screen.started()) return kChooseNoCurses;
-  keypad(stdscr, TRUE);
-  intrflush(stdscr, FALSE);
-  // Raw rather than cbreak: CTRL-c must arrive as the abort key, not as a
-  // signal that would end the run without a go-script.
-  raw();
-  noecho();
-  nonl();
-  scrollok(stdscr, TRUE);
+  vok::takeRawKeys();  // CTRL-c is the abort key
   if (LINES < 4) {
     screen.end();
     std::fprintf(stderr, "%s", _("Vok: error: screen height must be larger than 3 lines.\n"));

@@ -38,6 +38,16 @@ void putBytesVisibly(WINDOW* window, const char* t) {
 
 namespace vok {
 
+// Keys raw and unechoed on the started screen, as both full screens take them.
+void takeRawKeys() {
+  keypad(stdscr, TRUE);
+  intrflush(stdscr, FALSE);
+  raw();
+  noecho();
+  nonl();
+  scrollok(stdscr, TRUE);
+}
+
 // Starts curses when the keys come from a terminal that curses knows. The
 // screen is drawn on standard output when that is the terminal, else (the
 // output redirected, as in "vok proj > out") on the process's terminal, as a

@@ -39,6 +39,12 @@ class CursesScreen {
   FILE* terminal_ = nullptr;  // the screen's own stream on the terminal
 };
 
+// Sets the input modes of the full screens on a started screen: keys as
+// curses key codes, raw rather than cbreak (CTRL-c, CTRL-q and the like arrive
+// as keys, not as signals that would end the run without a go-script), no
+// echo, no line-end translation, and a standard screen that scrolls.
+void takeRawKeys();
+
 // Whether a terminal could act on the character instead of showing it:
 // C0 controls, DEL and C1 controls (U+0080 to U+009F).
 bool isTerminalControl(unsigned long c);

@@ -63,13 +63,7 @@ void applyHomeFlagRule(char* path, int homeFlag) {
 bool openWindows(TreeBrowser& b, vok::CursesScreen& screen, int flags) {
   if (!screen.started()) return false;
   if ((flags & kTreeColours) != 0) initTreeColors();
-  keypad(stdscr, TRUE);
-  intrflush(stdscr, FALSE);
-  // Raw rather than cbreak: CTRL-c, CTRL-q and the like must arrive as keys.
-  raw();
-  noecho();
-  nonl();
-  scrollok(stdscr, TRUE);
+  vok::takeRawKeys();
   b.view.rows = LINES - kStatusRows;
   b.scroll = b.view.rows > 0 ? newpad(b.view.rows, COLS) : nullptr;
   b.status = b.scroll != nullptr ? newpad(kStatusRows, COLS) : nullptr;
