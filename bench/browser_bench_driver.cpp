@@ -5,13 +5,13 @@
 //
 //   browser_bench_driver FILE
 #include <algorithm>
-#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <vector>
 
+#include "bench/benchtree.h"
 #include "containers/containers.h"
 #include "database/listfile.h"
 #include "ui/treemodel.h"
@@ -19,22 +19,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// Every shown node, in display order.
-std::vector<dirnode> shownNodes(dirnode root) {
-  std::vector<dirnode> nodes;
-  dirnode n = root;
-  do {
-    nodes.push_back(n);
-    n = nextNodeWrap(n);
-  } while (n != root);
-  return nodes;
-}
+using benchtree::Clock;
+using benchtree::msSince;
+using benchtree::shownNodes;
 
 struct Key {
   const char* name;

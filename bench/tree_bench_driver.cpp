@@ -5,13 +5,13 @@
 //
 //   tree_bench_driver FILE [--steps]
 #include <algorithm>
-#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <random>
 #include <vector>
 
+#include "bench/benchtree.h"
 #include "containers/containers.h"
 #include "database/listfile.h"
 #include "ui/treemodel.h"
@@ -19,22 +19,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// Every shown node, in display order.
-std::vector<dirnode> shownNodes(dirnode root) {
-  std::vector<dirnode> nodes;
-  dirnode n = root;
-  do {
-    nodes.push_back(n);
-    n = nextNodeWrap(n);
-  } while (n != root);
-  return nodes;
-}
+using benchtree::Clock;
+using benchtree::msSince;
+using benchtree::shownNodes;
 
 // Times one step from 20 000 nodes spread over the tree, in µs per step.
 template <typename Step>
