@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "platform/printed.h"
 #include "support/testing.h"
+#include "support/tree.h"
 #include "ui/chooser.h"
 #include "ui/treemodel.h"
 #include "ui/treenav.h"
@@ -20,42 +21,8 @@
 namespace {
 
 using vok::testing::capturePrinted;
-
-// Releases a tree made by newTreeRoot: the nodes and their names; the root's
-// name is not its own.
-void releaseNodes(dirnode n, bool isRoot) {
-  for (unsigned i = 0; i < n->size; ++i) releaseNodes(n->subdirs[i], false);
-  if (!isRoot) free(n->name);
-  dirnodeRelease(n, 0);
-}
-void releaseTree(dirnode root) { releaseNodes(root, true); }
-
-// A laid-out tree built from a list of paths, released at the end.
-class Tree {
- public:
-  explicit Tree(const std::vector<std::string>& paths) : root_(newTreeRoot()) {
-    nameset list = namesetNew();
-    for (const auto& p : paths) addToNamesetArray(textNew(p.c_str()), list);
-    buildTree(list, root_);
-    namesetRelease(list, 1);
-    layoutTree(root_);
-  }
-  ~Tree() { releaseTree(root_); }
-  Tree(const Tree&) = delete;
-  Tree& operator=(const Tree&) = delete;
-
-  dirnode root() const { return root_; }
-  // The node reached by a path (its deepest existing node).
-  dirnode at(const std::string& path) const {
-    std::string copy = path;
-    return findNode(copy.data(), root_);
-  }
-  // Lays the whole tree out again (after a fold made here).
-  void relayout() { layoutTree(root_); }
-
- private:
-  dirnode root_;
-};
+using vok::testing::releaseTree;
+using vok::testing::Tree;
 
 // The rendered line `line` of the tree shown below node.
 std::string lineOf(dirnode node, int line, dirnode highlight = nullptr) {

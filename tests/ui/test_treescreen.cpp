@@ -13,6 +13,7 @@
 #include "config/edition.h"
 #include "containers/containers.h"
 #include "support/testing.h"
+#include "support/tree.h"
 #include "ui/bytedraw.h"
 #include "ui/treemodel.h"
 #include "ui/treescreen.h"  // last: curses defines macros with common names
@@ -90,37 +91,8 @@ FILE* ScreenTest::out_ = nullptr;
 FILE* ScreenTest::in_ = nullptr;
 SCREEN* ScreenTest::screen_ = nullptr;
 
-// Releases the nodes below n and their names; the root's name is not its own.
-void releaseNodes(dirnode n, bool isRoot) {
-  for (unsigned i = 0; i < n->size; ++i) releaseNodes(n->subdirs[i], false);
-  if (!isRoot) std::free(n->name);
-  dirnodeRelease(n, 0);
-}
-
-// A laid-out tree of the paths, released at the end of the test.
-class Tree {
- public:
-  explicit Tree(const std::vector<std::string>& paths) : root_(newTreeRoot()) {
-    nameset list = namesetNew();
-    for (const auto& p : paths) addToNamesetArray(textNew(p.c_str()), list);
-    buildTree(list, root_);
-    namesetRelease(list, 1);
-    layoutTree(root_);
-  }
-  ~Tree() { releaseNodes(root_, true); }
-  Tree(const Tree&) = delete;
-  Tree& operator=(const Tree&) = delete;
-  dirnode root() const { return root_; }
-
- private:
-  dirnode root_;
-};
-
-// The node at the end of a path below root.
-dirnode nodeAt(dirnode root, const char* path) {
-  std::string copy(path);
-  return findNode(copy.data(), root);
-}
+using vok::testing::nodeAt;
+using vok::testing::Tree;
 
 // The byte writer over one text: the writer's input, whether the text is cut
 // on the left, whether it ends (else it is cut on the right), the row drawn.
