@@ -17,24 +17,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from tmuxpane import Tmux, normalise, read_line, wait_until  # noqa: E402
-
-
-def lit(text):
-    """Keys typed as they stand."""
-    return ["-l", text]
-
-
-def key(*names):
-    """tmux key names (Enter, Escape, C-e, BSpace, F1, ...)."""
-    return list(names)
-
-
-class Step:
-    def __init__(self, send, screen=None, marker=None):
-        self.send = send  # send-keys arguments, or None for no key
-        self.screen = screen  # expected screen file name
-        self.marker = marker  # text the pane must show
+from tmuxpane import Step, Tmux, key, lit, normalise, read_line, wait_until  # noqa: E402
 
 
 class Case:

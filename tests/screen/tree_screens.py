@@ -23,26 +23,9 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from tmuxpane import Tmux, normalise, read_line, wait_for_exit, wait_until  # noqa: E402
+from tmuxpane import Step, Tmux, key, lit, normalise, read_line, wait_for_exit, wait_until  # noqa: E402
 
 PROMPT = "vok-test$ "
-
-
-def lit(text):
-    """Keys typed as they stand."""
-    return ["-l", text]
-
-
-def key(*names):
-    """tmux key names (Enter, Escape, C-e, BSpace, F1, ...)."""
-    return list(names)
-
-
-class Step:
-    def __init__(self, send, screen=None, marker=None):
-        self.send = send  # send-keys arguments, or None for no key
-        self.screen = screen  # expected screen file name
-        self.marker = marker  # text the pane must show
 
 
 class Case:

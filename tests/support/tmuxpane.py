@@ -18,6 +18,25 @@ class Failure(AssertionError):
     """A check that failed, or a state the pane never reached."""
 
 
+def lit(text):
+    """Keys typed as they stand."""
+    return ["-l", text]
+
+
+def key(*names):
+    """tmux key names (Enter, Escape, C-e, BSpace, F1, ...)."""
+    return list(names)
+
+
+class Step:
+    """One step of a screen case: keys sent, then a screen or a marker awaited."""
+
+    def __init__(self, send, screen=None, marker=None):
+        self.send = send  # send-keys arguments, or None for no key
+        self.screen = screen  # expected screen file name
+        self.marker = marker  # text the pane must show
+
+
 class Tmux:
     """One tmux server on a private socket; target: the session its commands
     address (None: the only one)."""
