@@ -51,18 +51,25 @@ class ScreenTest : public ::testing::Test {
   }
   void TearDown() override { delwin(pad_); }
 
+  // The character of a cell as drawn, its attributes in attrs.
+  wchar_t cellAt(int r, int c, attr_t& attrs) const {
+    cchar_t cell;
+    mvwin_wch(pad_, r, c, &cell);
+    wchar_t wch[CCHARW_MAX + 1] = {};
+    short pair = 0;
+    attrs = 0;
+    getcchar(&cell, wch, &attrs, &pair, nullptr);
+    return wch[0];
+  }
+
   // The characters of a row as drawn, a wide character once.
   std::wstring row(int r) const {
     std::wstring s;
     for (int c = 0; c < COLS; ++c) {
-      cchar_t cell;
-      mvwin_wch(pad_, r, c, &cell);
-      wchar_t wch[CCHARW_MAX + 1] = {};
-      attr_t attrs = 0;
-      short pair = 0;
-      getcchar(&cell, wch, &attrs, &pair, nullptr);
-      s += wch[0];
-      if (wcwidth(wch[0]) == 2) ++c;
+      attr_t attrs;
+      const wchar_t wc = cellAt(r, c, attrs);
+      s += wc;
+      if (wcwidth(wc) == 2) ++c;
     }
     while (!s.empty() && s.back() == L' ') s.pop_back();
     return s;
@@ -70,12 +77,8 @@ class ScreenTest : public ::testing::Test {
 
   // Whether the cell is drawn in reverse video.
   bool reversed(int r, int c) const {
-    cchar_t cell;
-    mvwin_wch(pad_, r, c, &cell);
-    wchar_t wch[CCHARW_MAX + 1] = {};
-    attr_t attrs = 0;
-    short pair = 0;
-    getcchar(&cell, wch, &attrs, &pair, nullptr);
+    attr_t attrs;
+    cellAt(r, c, attrs);
     return (attrs & A_REVERSE) != 0;
   }
 
