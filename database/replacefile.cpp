@@ -180,7 +180,14 @@ ReplacingFile::~ReplacingFile() { discard(); }
 
 // Decides which file is replaced: the path itself, or the end of its links.
 bool ReplacingFile::resolveTarget(const char* programPath) {
-  if (int err = hostFinalTarget(hostPathOf(programPath), &target_)) {
+  // "" names nothing (a missing drive, a share not mounted): its directory
+  // part is not the current directory, so nothing is made or tidied there.
+  const char* hostPath = hostPathOf(programPath);
+  if (*hostPath == '\0') {
+    fail(ENOENT);
+    return false;
+  }
+  if (int err = hostFinalTarget(hostPath, &target_)) {
     fail(err);
     return false;
   }

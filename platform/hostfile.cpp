@@ -26,12 +26,15 @@ int pathIsMissing(const char* path) {
 }
 
 // The path as given exists and its owner's permissions refuse writing to it.
-int existsReadOnly(const char* path) { return access(path, F_OK) == 0 && access(path, W_OK) != 0 ? 1 : 0; }
+int existsReadOnly(const char* path) {
+  const char* host = hostPathOf(path);
+  return access(host, F_OK) == 0 && access(host, W_OK) != 0 ? 1 : 0;
+}
 
 // A link planted at the name is not followed; the file must be a regular
 // file of our own with one name, and is emptied only once it passed.
 FILE* openOwnFileEmptied(const char* path) {
-  int fd = open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  int fd = open(hostPathOf(path), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
   if (fd < 0) return nullptr;
   struct stat st;
   bool ours = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && st.st_nlink == 1;

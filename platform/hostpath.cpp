@@ -5,11 +5,23 @@
 
 #include "platform/platform.h"
 
-// Drops a "c:" or "C:" prefix; "c:" alone is the current directory.
+namespace {
+
+bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+}  // namespace
+
+// Drops a "c:" or "C:" prefix; "c:" alone is the current directory. Any
+// other drive does not exist here: its paths become "", which every open,
+// stat, mkdir and rename refuses (ENOENT), so that "e:/stack.vok" is never
+// taken for a folder "e:" in whatever directory the run is in.
 const char* hostPathOf(const char* path) {
   if (path == nullptr) return nullptr;
   if (const char* share = hostPathOfServerPath(path)) return share;
-  if ((path[0] == 'c' || path[0] == 'C') && path[1] == ':') return path[2] != '\0' ? path + 2 : ".";
+  if (isAsciiLetter(path[0]) && path[1] == ':') {
+    if (path[0] != 'c' && path[0] != 'C') return "";
+    return path[2] != '\0' ? path + 2 : ".";
+  }
   return path;
 }
 

@@ -36,8 +36,10 @@ int displayWidth(const char* t);
 uint16_t query_con_codepage();
 
 // The host's name for a program path: on this host drive C: is the root "/",
-// so a "c:" or "C:" prefix is dropped ("c:/x" is "/x", "c:x" is "x"); a
-// server path is hostPathOfServerPath's.
+// so a "c:" or "C:" prefix is dropped ("c:/x" is "/x", "c:x" is "x"); a path
+// on any other drive is "", which names nothing (no such drive here); a
+// server path is hostPathOfServerPath's. A caller that takes a directory
+// from the answer must treat "" as naming nothing, not as "here".
 const char* hostPathOf(const char* path);
 // The host's name for a server path (two leading separators of either kind):
 // the folder of the mounted share that holds it, or "" (which names nothing)
@@ -51,7 +53,7 @@ int isSymbolicLink(const char* path);
 // 1 when the system says nothing is at the program path (not when it cannot
 // tell, such as for lack of permission).
 int pathIsMissing(const char* path);
-// 1 when path (as given) exists and its permissions refuse writing to it.
+// 1 when the program path exists and its permissions refuse writing to it.
 int existsReadOnly(const char* path);
 // Opens path for writing where other users may create files: a link at the
 // name is not followed, and anything but a regular file of this user's with

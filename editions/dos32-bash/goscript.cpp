@@ -134,20 +134,26 @@ std::string interpreterLine() {
 
 // The drive as the calling shell names it. Drive C: is the root of this
 // host's one file system, where a shell has no drives: "cd c:" would fail
-// there, and the drive's name stands for the current directory (".").
-std::string driveForShell(const char* driveText) { return hostPathOf(driveText); }
+// there, and the drive's name stands for the current directory ("."). Any
+// other drive does not exist here (""): "cd e:" would enter a folder "e:"
+// in the shell's directory, so no line selects it.
+std::string driveForShell(const char* driveText) {
+  return vok::isDriveText(driveText) ? hostPathOf(driveText) : "";
+}
 
 // The lines of the script that enters the escaped path.
 std::string goScriptText(int driveFlag, const char* driveText, const char* escapedPath) {
   std::string text = interpreterLine();
-  if (driveFlag != 0 && vok::isDriveText(driveText)) text += "cd " + driveForShell(driveText) + " ; ";
+  std::string drive = driveForShell(driveText);
+  if (driveFlag != 0 && !drive.empty()) text += "cd " + drive + " ; ";
   text += std::string("cd ") + escapedPath + "\n";
   return text;
 }
 
 // The nothing-to-do script: back to the selected drive, or an empty line.
 std::string nullScriptText(int driveFlagValue, const char* driveText) {
-  if (driveFlagValue == 1 && vok::isDriveText(driveText)) return "cd " + driveForShell(driveText) + "\n";
+  std::string drive = driveForShell(driveText);
+  if (driveFlagValue == 1 && !drive.empty()) return "cd " + drive + "\n";
   return "\n";
 }
 

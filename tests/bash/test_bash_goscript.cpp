@@ -224,9 +224,11 @@ TEST_F(BashScript, LinesWithAndWithoutADrive) {
     const char* lines;
   } cases[] = {
       {0, "", "/src/lib", "cd /src/lib\n"},
-      {1, "d:", "/Work\\ Dir", "cd d: ; cd /Work\\ Dir\n"},
-      {1, "d:", "d:/projects", "cd d: ; cd d:/projects\n"},
       {2, "C:", "/x", "cd . ; cd /x\n"},  // drive C: is this host's root: "."
+      {1, "c:", "/x", "cd . ; cd /x\n"},
+      // no other drive exists here: "cd d:" would enter a folder "d:"
+      {1, "d:", "/Work\\ Dir", "cd /Work\\ Dir\n"},
+      {1, "E:", "/x", "cd /x\n"},
       {0, "d:", "/x", "cd /x\n"},
       // only a letter and a colon are written as a drive
       {1, "", "/x", "cd /x\n"},
@@ -265,8 +267,15 @@ TEST_F(BashScript, NothingToDoScriptNamesTheSelectedDrive) {
     const char* lines;
   } cases[] = {
       // drive C: is this host's root, where the shell has no drives: "."
-      {0, "d:", "\n"}, {1, "d:", "cd d:\n"}, {1, "C:", "cd .\n"}, {1, "c:", "cd .\n"},
-      {2, "d:", "\n"}, {1, "", "\n"},        {1, "d:;touch PWNED", "\n"},
+      {0, "d:", "\n"},
+      {1, "C:", "cd .\n"},
+      {1, "c:", "cd .\n"},
+      {2, "d:", "\n"},
+      {1, "", "\n"},
+      {1, "d:;touch PWNED", "\n"},
+      // no other drive exists here: "cd d:" would enter a folder "d:"
+      {1, "d:", "\n"},
+      {1, "E:", "\n"},
   };
   for (const Case& c : cases) {
     put(script(), "cd /old\n");

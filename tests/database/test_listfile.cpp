@@ -947,4 +947,47 @@ TEST(DrivePrefix, ListFilesOnDriveCAreTheHostFiles) {
   namesetRelease(list, 1);
 }
 
+// Fault guarded: a path on a drive other than C: went to the host as it
+// stood, so "e:/list.vok" read and wrote a folder "e:" in the current
+// directory. No other drive exists here: every read, write and replacement
+// fails with the program's own message, and nothing is made or changed in
+// the current directory or in its folder "e:".
+TEST(DrivePrefix, OtherDrivesNameNothing) {
+  TempDir dir;
+  const std::string folder = dir / "e:";
+  ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
+  writeFile(folder + "/list.vok", "/a\n/b\n");
+  char old[4096];
+  ASSERT_NE(nullptr, getcwd(old, sizeof old));
+  ASSERT_EQ(0, chdir(dir.path().c_str()));
+  nameset list = listOf({"/x"});
+  nameset back = namesetNew();
+  testing::internal::CaptureStderr();
+  for (const char* path : {"e:/list.vok", "E:\\list.vok", "e:list.vok"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(0, loadListFile(path, back, 0));
+    EXPECT_EQ(0, saveListFile(path, list));
+    dropPathFromListFile(path, "/a");
+    vok::ReplacingFile file(path);
+    EXPECT_FALSE(file.ok());
+    EXPECT_EQ(ENOENT, file.error());
+  }
+  std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(0, chdir(old));
+  EXPECT_EQ(0u, err.find("Vok: error: Unable to read file e:/list.vok: No such file or directory\n"
+                         "Vok: error: Unable to write file e:/list.vok: No such file or directory\n"))
+      << err;
+  EXPECT_EQ(0u, entriesOf(back).size());
+  EXPECT_EQ((Lines{"e:"}), namesIn(dir));
+  EXPECT_EQ("/a\n/b\n", readFile(folder + "/list.vok"));
+  DIR* d = opendir(folder.c_str());
+  ASSERT_NE(nullptr, d);
+  int names = 0;
+  while (dirent* e = readdir(d)) names += e->d_name[0] != '.';
+  closedir(d);
+  EXPECT_EQ(1, names);
+  namesetRelease(back, 1);
+  namesetRelease(list, 1);
+}
+
 }  // namespace

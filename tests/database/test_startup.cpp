@@ -812,10 +812,15 @@ TEST_F(StackWalk, MovesAndTargets) {
 // -d DRIVE puts another drive letter on the stack file's path, while the
 // stack has not been read. A path without a drive is left as it is: its
 // first character is a directory's, and replacing it would make the path
-// relative to wherever the run started.
+// relative to wherever the run started. Drive C: is the only drive here, so
+// a stack file on another one is never read. Fault guarded: "e:/..." named
+// a folder "e:" in the current directory; the one put there stays as it is.
 TEST_F(StackWalk, DriveOfTheStackFile) {
   const std::string onC = "c:" + vokHome + "/stack.vok";  // the fixture's stack file
   const std::string plain = vokHome + "/stack.vok";
+  const std::string decoy = work + "/e:" + vokHome + "/stack.vok";
+  fs::create_directories(fs::path(decoy).parent_path());
+  writeFile(decoy, "1 1\n/decoy\n/b\n");
   struct Case {
     std::optional<std::string> stackFileValue;  // VOKSTACKFILE; nullopt: unset
     std::vector<std::string> words;
@@ -825,6 +830,7 @@ TEST_F(StackWalk, DriveOfTheStackFile) {
   } cases[] = {
       {onC, {"-d", "x", "-"}, "x:" + vokHome + "/stack.vok", nullptr, vokHome + "/vokgo.bat"},
       {onC, {"-d", "C", "-"}, "C:" + vokHome + "/stack.vok", "/a", vokHome + "/vokgo.bat"},
+      {onC, {"-d", "e", "-"}, "e:" + vokHome + "/stack.vok", nullptr, vokHome + "/vokgo.bat"},
       {onC, {"-d", "exyz"}, "e:" + vokHome + "/stack.vok", nullptr, vokHome + "/vokgo.bat"},
       {"C:\\stack.vok", {"-d", "e"}, "e:\\stack.vok", nullptr, vokHome + "/vokgo.bat"},
       // after a stack operation -d changes nothing
@@ -864,8 +870,12 @@ TEST_F(StackWalk, DriveOfTheStackFile) {
     EXPECT_EQ(c.stackFile, run->stackFile);
     EXPECT_EQ(c.goScript, run->goScript);
     EXPECT_STREQ(c.target, run->stackTarget);
-    // nothing is made where the run started
-    EXPECT_TRUE(fs::is_empty(work)) << fs::directory_iterator(work)->path();
+    // nothing is made or changed where the run started
+    std::vector<std::string> there;
+    for (const auto& entry : fs::recursive_directory_iterator(work))
+      if (!entry.is_directory()) there.push_back(entry.path().string());
+    EXPECT_EQ(std::vector<std::string>{decoy}, there);
+    EXPECT_EQ("1 1\n/decoy\n/b\n", readFile(decoy));
   }
 }
 

@@ -398,8 +398,11 @@ class DriveFlag(BashTestCase):
 
 class DriveOption(BashTestCase):
     """-d DRIVE moves the stack file and the go-script to DRIVE until the
-    stack is read. A drive other than c: names a folder "e:" in the current
-    directory of the run here."""
+    stack is read. Drive c: is the only drive here: on drive e: the run can
+    neither read nor write them. Fault guarded: "e:/stack.vok" went to the
+    host as it stood and named a folder "e:" in the current directory; each
+    test here puts such a folder, with files, where the run starts, and it
+    must stay untouched."""
 
     def guard_host_root(self):
         """Without a home the files lie at the root of drive c:, the host's
@@ -414,45 +417,64 @@ class DriveOption(BashTestCase):
             if not os.path.exists(root_file):
                 self.addCleanup(check, root_file)
 
-    def test_d_without_a_home_moves_both_files(self):
+    def decoy(self, work, *paths):
+        """A folder "e:" in work holding a stack file and a script at each
+        path (host paths, as they would lie on drive e:); what it holds."""
+        stack = "1 1\n%s\n%s\n" % (self.alpha, self.beta)
+        for path in paths:
+            here = os.path.join(work, "e:" + path)
+            os.makedirs(here, exist_ok=True)
+            self.w.write("stack.vok", stack, here)
+            self.w.write("vok.go", "cd /decoy\n", here)
+        return self.files_in(work)
+
+    def files_in(self, work):
+        made = {}
+        for d, _, names in os.walk(work):
+            for n in names:
+                with open(os.path.join(d, n), "rb") as f:
+                    made[os.path.join(d, n)] = f.read()
+        return made
+
+    def test_d_without_a_home_moves_both_files_to_a_missing_drive(self):
         self.guard_host_root()
         work = self.w.path("work")
-        os.makedirs(os.path.join(work, "e:"))
-        mine = self.w.write_lines("mine.vok", [self.unique], work)
+        os.makedirs(work)
+        mine = self.w.write_lines("mine.vok", [self.unique], self.w.root)
+        before = self.decoy(work, "")
         unset = ("HOME", "VOKHOME")
         r = self.w.run("-d", "e", "-f", mine, "nomatchxyz", unset=unset, cwd=work)
         self.assertEqual((r.rc, r.out), (0, NOT_FOUND % b"nomatchxyz"), r)
-        self.assertEqual(self.w.read("vok.go", os.path.join(work, "e:")), NULL_SCRIPT)
-        self.w.write("stack.vok", "1 1\n%s\n%s\n" % (self.alpha, self.beta), os.path.join(work, "e:"))
+        self.assertEqual(r.err, b"Vok: error: Unable to write file e:/vok.go: No such file or directory\n", r)
+        # the stack on e: is not there: "-" goes home (the root, without one)
         r = self.w.run("-d", "e", "-f", mine, "-", unset=unset, cwd=work)
-        self.assertEqual((r.rc, r.out), (0, b"-> %s\n" % b(self.alpha)), r)
-        self.assertEqual(self.w.read("vok.go", os.path.join(work, "e:")), b"cd %s\n" % b(self.alpha))
-        self.assertEqual(self.w.read("stack.vok", os.path.join(work, "e:")),
-                         b"1 0\n%s\n%s\n" % (b(self.alpha), b(self.beta)))
+        self.assertEqual((r.rc, r.out), (0, b"-> /\n"), r)
+        self.assertEqual(r.err, b"Vok: error: Unable to write file e:/stack.vok: No such file or directory\n"
+                         b"Vok: error: Unable to write file e:/vok.go: No such file or directory\n", r)
+        self.assertEqual(self.files_in(work), before)
         # a later -G sets the whole path again
         r = self.w.run("-d", "e", "-G", self.w.path("g"), "-f", mine, "unique1", unset=unset, cwd=work)
         self.assertEqual(self.w.read("vok.go", self.w.path("g")), b"cd %s\n" % b(self.unique))
         self.assertLandsIn(self.unique, self.w.path("g", "vok.go"))
+        self.assertEqual(self.files_in(work), before)
 
     def test_d_moves_only_paths_that_begin_with_a_drive(self):
         # With a home the program-file paths have no drive, and -d leaves
-        # them where they are; a path with a drive moves to drive e:, here
-        # the folder "e:" in the directory the run started in.
+        # them where they are; a path with a drive moves to drive e:, which
+        # does not exist here (None).
         work = self.w.path("work")
         home_stack, home_script = self.w.path("vokhome", "stack.vok"), self.w.path("vokhome", "vok.go")
         scripts = self.w.path("scripts")
         on_c = {"VOKSTACKFILE": "c:" + home_stack}
-
-        def on_e(path):
-            return os.path.join(work, "e:" + path)
+        stack = "1 1\n%s\n%s\n" % (self.alpha, self.beta)
 
         rows = [
             # args, environment, where (on the host) the stack file is read and saved and the script goes
             (["-d", "e", "-"], {}, home_stack, home_script),
             (["-d", "e", "-"], {"VOKSTACKFILE": home_stack}, home_stack, home_script),
-            (["-d", "e", "-"], on_c, on_e(home_stack), home_script),
-            (["-G", "c:" + scripts, "-d", "e", "-"], {}, home_stack, on_e(scripts + "/vok.go")),
-            (["-G", "c:" + scripts, "-d", "e", "-"], on_c, on_e(home_stack), on_e(scripts + "/vok.go")),
+            (["-d", "e", "-"], on_c, None, home_script),
+            (["-G", "c:" + scripts, "-d", "e", "-"], {}, home_stack, None),
+            (["-G", "c:" + scripts, "-d", "e", "-"], on_c, None, None),
             # C: is the drive whose root is the host's
             (["-G", "c:" + scripts, "-d", "C", "-"], on_c, home_stack, scripts + "/vok.go"),
             (["-G", "c:" + scripts, "-", "-d", "e"], on_c, home_stack, scripts + "/vok.go"),
@@ -462,23 +484,29 @@ class DriveOption(BashTestCase):
             with self.subTest(args=args, env=env):
                 shutil.rmtree(work, ignore_errors=True)
                 shutil.rmtree(scripts, ignore_errors=True)
-                for old in (home_stack, home_script):
-                    if os.path.exists(old):
-                        os.remove(old)
-                # drive e: and the directories on it are there
+                if os.path.exists(home_script):
+                    os.remove(home_script)
+                self.w.write("stack.vok", stack)
                 os.makedirs(work)
-                for path in (stack_file, script):
-                    os.makedirs(os.path.dirname(path), exist_ok=True)
-                self.w.write(os.path.basename(stack_file), "1 1\n%s\n%s\n" % (self.alpha, self.beta),
-                             os.path.dirname(stack_file))
+                before = self.decoy(work, os.path.dirname(home_stack), scripts)
                 r = self.w.run(*args, env=env, cwd=work)
-                self.assertEqual((r.rc, r.out), (0, b"-> %s\n" % b(self.alpha)), r)
-                self.assertEqual(self.w.read(os.path.basename(stack_file), os.path.dirname(stack_file)),
-                                 b"1 0\n%s\n%s\n" % (b(self.alpha), b(self.beta)))
-                self.assertEqual(self.w.read("vok.go", os.path.dirname(script)), b"cd %s\n" % b(self.alpha))
-                # nothing else is made where the run started
-                made = {os.path.join(d, n) for d, _, names in os.walk(work) for n in names}
-                self.assertEqual(made, {p for p in (stack_file, script) if p.startswith(work + "/")})
+                # without the stack, "-" goes home
+                target = self.alpha if stack_file else self.w.home
+                self.assertEqual((r.rc, r.out), (0, b"-> %s\n" % b(target)), r)
+                failures = []  # the directories on the way are tried, and fail as well
+                if stack_file is None:
+                    failures.append(b"Vok: error: Unable to write file e:%s: No such file or directory" % b(home_stack))
+                    self.assertEqual(self.w.read("stack.vok"), stack.encode())
+                else:
+                    self.assertEqual(self.w.read("stack.vok"), b"1 0\n%s\n%s\n" % (b(self.alpha), b(self.beta)))
+                if script is None:
+                    failures.append(b"Vok: error: Unable to write file e:%s/vok.go: No such file or directory" %
+                                    b(scripts))
+                else:
+                    self.assertEqual(self.w.read("vok.go", os.path.dirname(script)), b"cd %s\n" % b(target))
+                self.assertEqual([line for line in r.err.splitlines() if b"Unable to write" in line], failures, r)
+                # nothing is made or changed where the run started
+                self.assertEqual(self.files_in(work), before)
 
     def test_d_after_a_stack_operation_changes_nothing(self):
         self.w.write("stack.vok", "1 1\n%s\n%s\n" % (self.alpha, self.beta))

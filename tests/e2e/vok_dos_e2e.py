@@ -203,16 +203,26 @@ class OptionsOfTheEdition(DosTestCase):
 
     def test_d_without_a_home_moves_the_stack_file(self):
         # Without a home the stack file is c:/stack.vok, the host's root; -d e
-        # makes it e:/stack.vok, which names a folder "e:" in the directory
-        # the run is in here (its target is that directory itself).
+        # makes it e:/stack.vok, on a drive this host does not have: the
+        # stack is empty and cannot be saved, and "-" goes home (the root).
+        # Fault guarded: e:/stack.vok named a folder "e:" in the directory the
+        # run is in; such a folder with a stack file stays untouched.
         work = self.w.path("work")
         os.makedirs(os.path.join(work, "e:"))
         self.w.write("stack.vok", "0 0\n%s\n" % work, os.path.join(work, "e:"))
         root_stack_existed = os.path.exists("/stack.vok")
         r = self.w.run("-d", "e", "-", unset=("HOME", "VOKHOME"), cwd=work)
-        self.assertEntered(r, work)
+        self.assertEqual((r.rc, r.out, r.cwd), (0, "-> /\n", "/"), r)
+        self.assertEqual(r.err, "Vok: error: Unable to write file e:/stack.vok: No such file or directory\n", r)
+        self.assertEqual(os.listdir(work), ["e:"])
+        self.assertEqual(os.listdir(os.path.join(work, "e:")), ["stack.vok"])
         self.assertEqual(self.w.read("stack.vok", os.path.join(work, "e:")), ("0 0\n%s\n" % work).encode())
         self.assertEqual(os.path.exists("/stack.vok"), root_stack_existed)
+        # C: is the host's root: the stack file there is read and saved
+        home_stack = self.w.path("vokhome", "stack.vok")
+        self.w.write("stack.vok", "0 0\n%s\n" % work)
+        r = self.w.run("-d", "C", "-", env={"VOKSTACKFILE": "e:" + home_stack}, cwd=self.w.root)
+        self.assertEntered(r, work, stack="0 0\n%s\n" % work)
 
     def test_texts_leave_the_directory_and_write_nothing(self):
         before = self.w.snapshot()

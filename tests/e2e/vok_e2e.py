@@ -676,7 +676,9 @@ class OptionWalk(VokTestCase):
     def test_stack_drive(self):
         # -d puts its letter in place of the drive of the stack file's path,
         # until the stack is read; a path without a drive stays as it is.
-        # Drive c: is the only drive here, so e: holds no stack file.
+        # Drive c: is the only drive here, so e: holds no stack file. Fault
+        # guarded: e:/... named a folder "e:" in the directory the run started
+        # in; the one put there, with a stack file, stays as it is.
         stack = "1 1\n%s\n%s\n" % (self.alpha, self.beta)
         on_c = {"VOKSTACKFILE": "c:" + self.w.path("vokhome", "stack.vok")}
         rows = [
@@ -689,7 +691,9 @@ class OptionWalk(VokTestCase):
             (["-d", "/", "-"], on_c, self.alpha),
         ]
         work = self.w.path("work")
-        os.makedirs(work)
+        decoy = os.path.join(work, "e:" + self.w.path("vokhome"))
+        os.makedirs(decoy)
+        self.w.write("stack.vok", "0 0\n%s\n" % work, decoy)
         for args, env, target in rows:
             with self.subTest(args=args, env=env):
                 self.w.write("stack.vok", stack)
@@ -703,8 +707,10 @@ class OptionWalk(VokTestCase):
                     self.assertEqual(self.w.read("stack.vok"), stack.encode())
                 else:
                     self.assertGoneTo(r, target, stack="1 0\n%s\n%s\n" % (self.alpha, self.beta))
-                # nothing is made where the run started
-                self.assertEqual(os.listdir(work), [])
+                # nothing is made or changed where the run started
+                made = [os.path.join(d, n) for d, _, names in os.walk(work) for n in names]
+                self.assertEqual(made, [os.path.join(decoy, "stack.vok")])
+                self.assertEqual(self.w.read("stack.vok", decoy), ("0 0\n%s\n" % work).encode())
 
     def test_one_match_with_the_tree_dump_is_gone_to(self):
         r = self.w.run("-gd", "unique1")

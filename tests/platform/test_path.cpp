@@ -74,13 +74,26 @@ TEST(PathKinds, SlashServerShare) {
 
 }  // namespace
 
-// Drive C: is the host's root, so its prefix is dropped before the host sees a path.
+// Drive C: is the host's root, so its prefix is dropped before the host sees a
+// path; a path on another drive names nothing.
 TEST(HostPath, DriveCIsTheHostRoot) {
   const struct {
     const char* path;
     const char* host;
-  } cases[] = {{"c:/x/y", "/x/y"}, {"C:/x", "/x"},   {"c:x", "x"}, {"c:", "."},
-               {"/x", "/x"},       {"d:/x", "d:/x"}, {"", ""},     {"c", "c"}};
+  } cases[] = {{"c:/x/y", "/x/y"},
+               {"C:/x", "/x"},
+               {"c:x", "x"},
+               {"c:", "."},
+               {"/x", "/x"},
+               {"", ""},
+               {"c", "c"},
+               {"1:/x", "1:/x"},
+               {":x", ":x"},
+               // no other drive exists: "" names nothing, never a folder "d:" here
+               {"d:/x", ""},
+               {"E:\\x", ""},
+               {"z:", ""},
+               {"e:x", ""}};
   for (const auto& c : cases) EXPECT_STREQ(hostPathOf(c.path), c.host) << c.path;
   EXPECT_EQ(hostPathOf(nullptr), nullptr);
 }
