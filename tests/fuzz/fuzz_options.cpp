@@ -2,7 +2,8 @@
 // the Unicode editions also through the Win32 layer's command line), in a
 // sandbox made anew for every input: HOME and VOKHOME, the users' home, the
 // scan root and the directory the run starts in all lie in the scratch
-// directory, and standard input is /dev/null, so a question or the chooser
+// directory (and so does TEMP, where a scan that cannot write its tree file
+// writes it), and standard input is /dev/null, so a question or the chooser
 // reads the end of the input. The walk ends with a status or hands the run
 // on, and never writes outside the sandbox: words that could name a path
 // elsewhere (holding '/', '\' or ':') and -G (whose script, when it cannot
@@ -41,8 +42,9 @@ void freshSandbox() {
   const fs::path root = vok::fuzz::scratchDir();
   std::error_code ignored;
   fs::current_path(root, ignored);
-  for (const char* d : {"home", "users", "work"}) fs::remove_all(root / d, ignored);
+  for (const char* d : {"home", "users", "work", "temp"}) fs::remove_all(root / d, ignored);
   fs::create_directories(root / "home");
+  fs::create_directories(root / "temp");
   fs::create_directories(root / "users" / "bob");
   fs::create_directories(root / "work" / "a" / "b" / "proj");
   fs::current_path(root / "work" / "a" / "b");
@@ -106,6 +108,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setenv("VOKHOME", (root + "/home").c_str(), 1);
   setenv("VOKUSERSHOME", (root + "/users").c_str(), 1);
   setenv("VOKSCAN", (root + "/work").c_str(), 1);
+  // A scan that cannot write its tree file writes it to the folder of TEMP,
+  // TMP or TMPDIR instead: TEMP, the first, lies in the sandbox.
+  setenv("TEMP", (root + "/temp").c_str(), 1);
+  setenv("TMP", (root + "/temp").c_str(), 1);
   setenv("TERM", "dumb", 1);
   return 0;
 }
