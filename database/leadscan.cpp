@@ -43,13 +43,56 @@ inline bool place(const unsigned char* b, size_t i, unsigned char prev, const Le
 }
 
 #if defined(VOK_LEADSCAN_VECTOR)
+// Whether a and b are one ASCII letter in its two cases.
+bool casePair(unsigned char a, unsigned char b) {
+  const unsigned char lower = a | 0x20;
+  return (a ^ b) == 0x20 && lower >= 'a' && lower <= 'z';
+}
+
 // The lead set in the form the vector steps take.
 LeadLanes lanesOf(const LeadBytes& lead) {
   LeadLanes l{};
   for (int k = 0; k < lead.count && k < 4; ++k) l.first[k] = static_cast<char>(lead.bytes[k]);
   for (int k = 0; k < lead.secondCount && k < 4; ++k) l.second[k] = static_cast<char>(lead.second[k]);
   l.anySecond = lead.secondCount < 0 ? static_cast<char>(0xFF) : 0;
+  if (lead.count == 2 && casePair(lead.bytes[0], lead.bytes[1]) && lead.secondCount == 2 &&
+      casePair(lead.second[0], lead.second[1])) {
+    l.firstFolded = static_cast<char>(lead.bytes[0] | 0x20);
+    l.secondFolded = static_cast<char>(lead.second[0] | 0x20);
+  }
   return l;
+}
+
+// scan32 for the lanes of a letter in both cases followed by a letter in
+// both cases: each byte is compared once, with bit 0x20 set.
+__attribute__((target("avx2"))) size_t scan32Folded(const unsigned char* b, size_t i, size_t end,
+                                                    const LeadLanes& l, uint32_t* found) {
+  const __m256i slash = _mm256_set1_epi8('/'), lf = _mm256_set1_epi8('\n'), cr = _mm256_set1_epi8('\r');
+  const __m256i limit = _mm256_set1_epi8(0x0E);
+  const __m256i bit = _mm256_set1_epi8(0x20);
+  const __m256i f = _mm256_set1_epi8(l.firstFolded), s = _mm256_set1_epi8(l.secondFolded);
+  for (; i < end; i += 32) {
+    const unsigned char* p = b + i;
+    const __m256i prev = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 1));
+    const __m256i cur = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+    const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2));
+    const __m256i sep =
+        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(prev, slash), _mm256_cmpeq_epi8(prev, lf)),
+                        _mm256_cmpeq_epi8(prev, cr));
+    const __m256i apart = _mm256_or_si256(_mm256_cmpgt_epi8(limit, cur), _mm256_cmpgt_epi8(limit, next));
+    const __m256i lead = _mm256_cmpeq_epi8(_mm256_or_si256(cur, bit), f);
+    const __m256i follow =
+        _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_or_si256(next, bit), s), _mm256_cmpgt_epi8(limit, after));
+    const __m256i hit = _mm256_and_si256(sep, _mm256_or_si256(apart, _mm256_and_si256(lead, follow)));
+    const unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(hit));
+    if (mask != 0) {
+      *found = mask;
+      return i;
+    }
+  }
+  *found = 0;
+  return end;
 }
 
 // The vector loop from position i (> 0) on, 32 positions a step: the start of
@@ -168,7 +211,12 @@ size_t LeadFinder::find(const unsigned char* b, size_t from, size_t end) {
       mask = mask_ & (~0u << (i - windowStart_));
     } else {
       if (i >= end) return end;
-      base = wide ? scan32(b, i, end, lanes_, &mask) : scan16(b, i, end, lanes_, &mask);
+      if (!wide)
+        base = scan16(b, i, end, lanes_, &mask);
+      else if (lanes_.firstFolded != 0)
+        base = scan32Folded(b, i, end, lanes_, &mask);
+      else
+        base = scan32(b, i, end, lanes_, &mask);
       if (mask == 0) return end;
       base_ = b;
       windowStart_ = base;

@@ -35,6 +35,11 @@ struct LeadLanes {
   char first[4];
   char second[4];
   char anySecond;
+  // When the first bytes are one ASCII letter in both cases, and so are the
+  // second ones: the two letters in lower case (a byte with bit 0x20 set is
+  // one of a pair exactly when it equals them), else 0.
+  char firstFolded;
+  char secondFolded;
 };
 
 // findLeadPlace for a search that moves forward through a block: the mask of

@@ -712,7 +712,11 @@ TEST(MatchTreeFile, FastFormGivesTheListsOfTheDirectForm) {
 // at every start and end (the vector loop steps over its lanes' edges).
 TEST(LeadScan, VectorSkipFindsThePlacesOfThePlainLoop) {
   std::mt19937 rng(7);
-  const std::string alphabet("//\n\rsStTxa.\x01\x0d\x0e\x7f\x80\xc3\xc5\xff\xa9\0", 21);
+  // (3, 4, 0x13 and 0x14 differ from s and t by bits other than the case bit)
+  const std::string alphabet(
+      "//\n\rsStTxa.\x01\x0d\x0e\x7f\x80\xc3\xc5\xff\xa9\0"
+      "34\x13\x14",
+      25);
   const LeadBytes sets[] = {
       {{'s', 'S'}, 2, {'t', 'T'}, 2, 0},
       {{'s', 'S'}, 2, {0}, -1, 0x01F8},
