@@ -102,10 +102,15 @@ def wait_until(predicate, what, last, timeout=TIMEOUT, poll=POLL):
     """Polls predicate until it gives something other than None and returns
     that; after timeout seconds fails with what and last() (the pane)."""
     deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
+    while True:
+        # the check after the deadline counts too: a capture slowed by load
+        # that ends past it still shows the screen it waited for
+        past = time.monotonic() >= deadline
         value = predicate()
         if value is not None:
             return value
+        if past:
+            break
         time.sleep(poll)
     raise Failure("timed out waiting for {}; pane was:\n{}".format(what, last()))
 
