@@ -41,12 +41,6 @@ bool sameFolded(const std::string& pattern, const std::string& text, int ignoreC
   return true;
 }
 
-std::string escaped(const std::string& text) {
-  std::string out;
-  for (char c : text) out.append(1, '\\').append(1, c);
-  return out;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -66,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fuzzCheck((r == 1) == sameFolded(pattern, text, ignoreCase, table),
                 "a plain pattern matches the texts that fold to it");
     }
-    fuzzCheck(wildcardMatchFoldedCore(bytes(escaped(text)), bytes(text), ignoreCase, table) == 1,
+    fuzzCheck(wildcardMatchFoldedCore(bytes(vok::fuzz::escaped(text)), bytes(text), ignoreCase, table) == 1,
               "an escaped text matches itself");
   }
   const unsigned char* console =

@@ -111,22 +111,11 @@ std::vector<std::string> modelFile(std::string_view bytes) {
   return modelBytes(bytes);
 }
 
-// The entries of a list, which this frees.
-std::vector<std::string> entriesOf(nameset list) {
-  std::vector<std::string> out;
-  for (unsigned i = 0; i < namesetCount(list); ++i) {
-    const char* entry = namesetAt(i, list);
-    out.push_back(entry != nullptr ? entry : "<null>");
-  }
-  namesetRelease(list, 1);
-  return out;
-}
-
 // The entries loadListFile reads from path.
 std::vector<std::string> loaded(const std::string& path) {
   nameset list = namesetNew();
   loadListFile(path.c_str(), list, 0);
-  return entriesOf(list);
+  return vok::fuzz::entriesOf(list);
 }
 
 // The entries loadListPlain reads from the bytes as a memory stream.
@@ -137,7 +126,7 @@ std::vector<std::string> loadedFromMemory(std::string_view bytes) {
   nameset list = namesetNew();
   loadListPlain(stream, list);
   std::fclose(stream);
-  return entriesOf(list);
+  return vok::fuzz::entriesOf(list);
 }
 
 }  // namespace

@@ -15,6 +15,9 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "containers/containers.h"
 
 namespace vok::fuzz {
 
@@ -95,6 +98,25 @@ inline void standardInputFromNull() {
 // The input as a string view.
 inline std::string_view inputOf(const uint8_t* data, size_t size) {
   return std::string_view(reinterpret_cast<const char*>(data), size);
+}
+
+// Every byte of text behind a backslash: the pattern that matches text
+// literally.
+inline std::string escaped(const std::string& text) {
+  std::string out;
+  for (char c : text) out.append(1, '\\').append(1, c);
+  return out;
+}
+
+// The entries of a list, which this frees.
+inline std::vector<std::string> entriesOf(nameset list) {
+  std::vector<std::string> out;
+  for (unsigned i = 0; i < namesetCount(list); ++i) {
+    const char* entry = namesetAt(i, list);
+    out.push_back(entry != nullptr ? entry : "<null>");
+  }
+  namesetRelease(list, 1);
+  return out;
 }
 
 }  // namespace vok::fuzz

@@ -16,17 +16,6 @@
 
 namespace {
 
-// The entries of a list, which this frees.
-std::vector<std::string> entriesOf(nameset list) {
-  std::vector<std::string> out;
-  for (unsigned i = 0; i < namesetCount(list); ++i) {
-    const char* entry = namesetAt(i, list);
-    out.push_back(entry != nullptr ? entry : "<null>");
-  }
-  namesetRelease(list, 1);
-  return out;
-}
-
 struct Search {
   std::string pattern;
   std::string bans;
@@ -50,9 +39,9 @@ std::vector<std::string> searched(const Search& s, bool direct) {
   matchTreeFile(s.pattern.c_str(), s.treefile.c_str(), s.ignoreCase, perfect, wild, banned, filters,
                 s.relative, s.wildOnly, s.ignoreDiacritics);
   vok::treefile::setReferencePath(false);
-  std::vector<std::string> out = entriesOf(perfect);
+  std::vector<std::string> out = vok::fuzz::entriesOf(perfect);
   out.push_back("-- wild --");
-  for (std::string& e : entriesOf(wild)) out.push_back(std::move(e));
+  for (std::string& e : vok::fuzz::entriesOf(wild)) out.push_back(std::move(e));
   namesetRelease(banned, 1);
   namesetRelease(filters, 1);
   return out;

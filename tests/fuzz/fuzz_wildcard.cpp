@@ -31,13 +31,6 @@ bool sameText(const std::string& a, const std::string& b, int ignoreCase) {
   return true;
 }
 
-// Every byte of text behind a backslash.
-std::string escaped(const std::string& text) {
-  std::string out;
-  for (char c : text) out.append(1, '\\').append(1, c);
-  return out;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -55,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!hasWildcardChars(pattern.c_str()) && pattern.find('\\') == std::string::npos) {
     fuzzCheck((r == 1) == sameText(pattern, text, ignoreCase), "a plain pattern matches the text it spells");
   }
-  fuzzCheck(wildcardMatch(text.c_str(), escaped(text).c_str(), 0) == 1, "an escaped text matches itself");
+  fuzzCheck(wildcardMatch(text.c_str(), vok::fuzz::escaped(text).c_str(), 0) == 1,
+            "an escaped text matches itself");
   fuzzCheck(wildcardMatch(text.c_str(), "*", ignoreCase) == 1, "a star matches every text");
   return 0;
 }
