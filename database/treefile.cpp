@@ -78,25 +78,38 @@ bool sameNoCase(const char* a, const char* b) {
 // A hash index over the texts of a list under sameNoCase, so that the
 // duplicate test of a candidate does not walk a list of many thousand matches.
 // It is filled from the list on first use and told about every text added.
+// Each slot keeps the hash of its text: a text is hashed once, and texts are
+// compared only when their hashes are equal.
 class CaselessIndex {
  public:
   explicit CaselessIndex(nameset list) : list_(list) {}
 
-  // listHasNoCase(t, list).
-  bool contains(const char* t) {
+  // The hash of a text under sameNoCase, for contains and add.
+  size_t hash(const char* t) {
     if (!built_) build();
-    for (size_t i = hash(t) & mask(); slots_[i]; i = (i + 1) & mask()) {
-      if (same(slots_[i], t)) return true;
+    return hashOf(t);
+  }
+
+  // listHasNoCase(t, list), for the hash h of t.
+  bool contains(const char* t, size_t h) {
+    if (!built_) build();
+    for (size_t i = h & mask(); slots_[i].text; i = (i + 1) & mask()) {
+      if (slots_[i].hash == h && same(slots_[i].text, t)) return true;
     }
     return false;
   }
 
-  // Records a text just appended to the list.
-  void add(const char* t) {
-    if (built_) insert(t);
+  // Records a text just appended to the list, with its hash.
+  void add(const char* t, size_t h) {
+    if (built_) insert(t, h);
   }
 
  private:
+  struct Slot {
+    const char* text;  // nullptr: empty
+    size_t hash;
+  };
+
   size_t mask() const { return slots_.size() - 1; }
 
   // sameNoCase through the folding table.
@@ -109,46 +122,55 @@ class CaselessIndex {
     }
   }
 
-  size_t hash(const char* t) const {
-    size_t h = 1469598103934665603ull;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(t); *p; ++p) {
-      h = (h ^ fold_[*p]) * 1099511628211ull;
+  // The folded bytes, eight at a time, each word mixed in with one multiply.
+  size_t hashOf(const char* t) const {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(t);
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (;;) {
+      uint64_t word = 0;
+      int n = 0;
+      for (; n < 8 && p[n] != 0; ++n) word |= static_cast<uint64_t>(fold_[p[n]]) << (8 * n);
+      h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+      h ^= h >> 29;
+      if (n < 8) break;
+      p += 8;
     }
-    return h;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    return static_cast<size_t>(h ^ (h >> 32));
   }
 
   void build() {
     built_ = true;
     for (int c = 0; c < 256; ++c)
       fold_[c] = static_cast<unsigned char>(foldByte(static_cast<unsigned char>(c)));
-    slots_.assign(64, nullptr);
+    slots_.assign(64, Slot{nullptr, 0});
     unsigned n = namesetCount(list_);
     for (unsigned i = 0; i < n; ++i) {
-      if (const char* t = namesetAt(i, list_)) insert(t);
+      if (const char* t = namesetAt(i, list_)) insert(t, hashOf(t));
     }
   }
 
-  void insert(const char* t) {
+  void insert(const char* t, size_t h) {
     if ((used_ + 1) * 2 > slots_.size()) grow();
-    size_t i = hash(t) & mask();
-    while (slots_[i]) i = (i + 1) & mask();
-    slots_[i] = t;
+    size_t i = h & mask();
+    while (slots_[i].text) i = (i + 1) & mask();
+    slots_[i] = Slot{t, h};
     ++used_;
   }
 
   void grow() {
-    std::vector<const char*> old(slots_.size() * 2, nullptr);
+    std::vector<Slot> old(slots_.size() * 2, Slot{nullptr, 0});
     old.swap(slots_);
     used_ = 0;
-    for (const char* t : old) {
-      if (t) insert(t);
+    for (const Slot& s : old) {
+      if (s.text) insert(s.text, s.hash);
     }
   }
 
   nameset list_;
   bool built_ = false;
   unsigned char fold_[256];
-  std::vector<const char*> slots_;
+  std::vector<Slot> slots_;
   size_t used_ = 0;
 };
 
@@ -210,8 +232,11 @@ class LinePattern {
     if (referencePath || !normalised_)
       return matchTreeLine(text, pattern_, ignoreCase_, ignoreDiacritics_) == 1;
     if (!mayMatch(text, strnlen(text, 4 * (kPrefix + 1)))) return false;
-    return matchUnicodePrepared(text, normalised_.get(), ignoreCase_, ignoreDiacritics_) == 1;
+    return matchUnicodePrepared(text, normalised_.get(), fold_) == 1;
   }
+
+  // The pattern as given.
+  const char* source() const { return pattern_; }
 
  private:
   struct FreeUnits {
@@ -298,6 +323,7 @@ class LinePattern {
   const char* pattern_;
   int ignoreCase_;
   int ignoreDiacritics_;
+  WideFold fold_{ignoreCase_, ignoreDiacritics_};  // the keys of matches, made once
 };
 #else
 // One pattern of a look-up. Byte lines are matched as they stand by the
@@ -337,6 +363,9 @@ class LinePattern {
     return wildcardMatchFoldedCore(reinterpret_cast<const unsigned char*>(pattern_),
                                    reinterpret_cast<const unsigned char*>(text), ignoreCase_, table_) == 1;
   }
+
+  // The pattern as given.
+  const char* source() const { return pattern_; }
 
  private:
   // The table of the code page (asked once here, not at every comparison),
@@ -626,16 +655,20 @@ class TreeFileSearch {
   }
 
   // The tests of one line: a NUL-terminated text in a buffer of DD_MAXPATH.
+  // The path pattern is not matched where the name's match implies it.
   void consider(char* line) {
     cutTrailingSlash(line, static_cast<int>(strlen(line)), 1);
     const char* slash = strrchr(line, '/');
     const char* component = slash ? slash + 1 : line;
-    if (perfectTest_ && name_.matches(component) && path_.matches(line)) {
+    const bool implied = !referencePath && *component != '\0';
+    if (perfectTest_ && name_.matches(component) && ((implied && pathFollowsName_) || path_.matches(line))) {
       add(line, perfect_, perfectIndex_);
       perfectEmpty_ = namesetIsEmpty(perfect_) != 0;
       return;
     }
-    if (perfectEmpty_ && wildName_.matches(component) && path_.matches(line)) add(line, wild_, wildIndex_);
+    if (perfectEmpty_ && wildName_.matches(component) &&
+        ((implied && pathFollowsWildName_) || path_.matches(line)))
+      add(line, wild_, wildIndex_);
   }
 
  private:
@@ -653,11 +686,12 @@ class TreeFileSearch {
       entry = joined;
     }
     if (firstBanHitOrNone(entry, banned_) != -1) return;
-    if (referencePath ? listHasNoCase(entry, target) != 0 : index.contains(entry)) return;
+    const size_t hash = referencePath ? 0 : index.hash(entry);
+    if (referencePath ? listHasNoCase(entry, target) != 0 : index.contains(entry, hash)) return;
     if (rejectedByFilters(entry, filters_)) return;
     text copy = textNew(entry);
     addToNamesetArray(copy, target);
-    index.add(copy);
+    index.add(copy, hash);
   }
 
   LinePattern name_;
@@ -672,6 +706,10 @@ class TreeFileSearch {
   CaselessIndex wildIndex_;
   bool perfectEmpty_;
   std::string prefix_;
+  // Whether a match of the name, of the wild name, implies the path's (for a last component that is not
+  // empty).
+  const bool pathFollowsName_ = pathFollowsName(path_.source(), name_.source(), 1) != 0;
+  const bool pathFollowsWildName_ = pathFollowsName(path_.source(), wildName_.source(), 0) != 0;
 };
 
 // Every line of a byte tree file.

@@ -26,6 +26,7 @@
 #include <uninorm.h>
 
 #include <cwctype>
+#include <string>
 #endif
 
 namespace {
@@ -85,8 +86,8 @@ struct FoldedKeys {
   bool exact() const { return !ignoreCase && table == foldTableIdentity; }
 };
 
-template <class Unit, class Keys>
-int matchFrom(const Unit* p, const Unit* t, const Keys& keys);
+template <class Unit, class Text, class Keys>
+int matchFrom(const Unit* p, const Text* t, const Keys& keys);
 
 // Whether some candidate from lo to hi (inclusive, none when hi < lo) equals the probed text character.
 template <class Keys>
@@ -149,8 +150,8 @@ bool literalHolds(unsigned p, unsigned c, const Keys& keys) {
 bool isSpecial(unsigned c) { return c == 0 || c == '*' || c == '?' || c == '[' || c == '\\'; }
 
 // A star at the pattern position before rest: try rest at every text position that is not the end.
-template <class Unit, class Keys>
-int matchStar(const Unit* rest, const Unit* t, const Keys& keys) {
+template <class Unit, class Text, class Keys>
+int matchStar(const Unit* rest, const Text* t, const Keys& keys) {
   if (*rest == 0) return kMatch;
   if (*t == 0) return kAbort;
   if (!isSpecial(*rest)) {
@@ -172,9 +173,10 @@ int matchStar(const Unit* rest, const Unit* t, const Keys& keys) {
   return kAbort;
 }
 
-// The grammar: pattern p against text t, giving 1, 0 or 2.
-template <class Unit, class Keys>
-int matchFrom(const Unit* p, const Unit* t, const Keys& keys) {
+// The grammar: pattern p against text t, giving 1, 0 or 2. Pattern and text
+// units may differ in width (wide pattern units against ASCII bytes).
+template <class Unit, class Text, class Keys>
+int matchFrom(const Unit* p, const Text* t, const Keys& keys) {
   for (;;) {
     unsigned pc = *p;
     switch (pc) {
@@ -261,18 +263,80 @@ int wildcardMatchFolded(const char* text, const char* pattern, int ignoreCase, i
                                  reinterpret_cast<const unsigned char*>(text), ignoreCase, table) == kMatch;
 }
 
+namespace {
+
+// Whether path is "*", then name, then "*" when starAfter is set.
+template <class Unit>
+bool isStarThen(const Unit* path, std::size_t pathLength, const Unit* name, std::size_t nameLength,
+                bool starAfter) {
+  const std::size_t want = 1 + nameLength + (starAfter ? 1 : 0);
+  if (pathLength != want || path[0] != '*') return false;
+  for (std::size_t i = 0; i < nameLength; ++i)
+    if (path[1 + i] != name[i]) return false;
+  return !starAfter || path[want - 1] == '*';
+}
+
+// Whether none of the units has a meaning of its own in a pattern.
+template <class Unit>
+bool isOrdinary(const Unit* s, std::size_t length) {
+  for (std::size_t i = 0; i < length; ++i)
+    if (isSpecial(s[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+#if defined(VOK_BYTE_TEXT)
+// Whether every text whose last component the name pattern takes is taken by
+// the path pattern; on the patterns' bytes, as the byte matcher sees them.
+int pathFollowsName(const char* path, const char* name, int ordinaryName) {
+  if (path == nullptr || name == nullptr) return 0;
+  const std::size_t nameLength = std::strlen(name);
+  if (ordinaryName != 0 && !isOrdinary(name, nameLength)) return 0;
+  return isStarThen(path, std::strlen(path), name, nameLength, ordinaryName != 0);
+}
+#endif
+
 #if defined(VOK_UNICODE)
 
 namespace {
 
-// Keys of the wide matcher: units through the 592-entry table, but only when
-// both units of a comparison lie in it; towlower under ignore case.
-struct WideKeys {
+// How the wide keys lower units: towlower at every comparison, for matchers
+// that are called once...
+struct CalledLowering {
   bool ignoreCase;
   const uint16_t* table;
 
-  static bool inTable(unsigned u) { return u < static_cast<unsigned>(kWideFoldSize); }
   unsigned lower(unsigned u) const { return ignoreCase ? static_cast<unsigned>(std::towlower(u)) : u; }
+  // The lowered table entry of a unit of the table.
+  unsigned tableKey(unsigned u) const { return lower(table[u]); }
+};
+
+// ... or through the answers for the units of the table worked out once by a
+// WideFold, for a pattern matched against many texts. The answers are
+// towlower's, so the keys are the same.
+struct FoldLowering {
+  const WideFold* fold;
+  bool ignoreCase;
+  const uint16_t* table;
+
+  explicit FoldLowering(const WideFold& f) : fold(&f), ignoreCase(f.ignoreCase), table(f.table) {}
+  unsigned lower(unsigned u) const {
+    if (u < static_cast<unsigned>(kWideFoldSize)) return fold->lower[u];
+    return ignoreCase ? static_cast<unsigned>(std::towlower(u)) : u;
+  }
+  unsigned tableKey(unsigned u) const { return fold->key[u]; }
+};
+
+// Keys of the wide matcher: units through the 592-entry table, but only when
+// both units of a comparison lie in it; towlower under ignore case.
+template <class Lowering>
+struct WideKeysOf : Lowering {
+  explicit WideKeysOf(const Lowering& l) : Lowering(l) {}
+  using Lowering::lower;
+  using Lowering::tableKey;
+
+  static bool inTable(unsigned u) { return u < static_cast<unsigned>(kWideFoldSize); }
   struct Probe {
     unsigned self;      // the lowered text unit
     unsigned tableKey;  // its key through the table (when it lies in the table)
@@ -280,10 +344,10 @@ struct WideKeys {
   };
   Probe probe(unsigned c) const {
     unsigned x = lower(c);
-    return {x, inTable(x) ? lower(table[x]) : 0, lower(x)};
+    return {x, inTable(x) ? tableKey(x) : 0, lower(x)};
   }
   bool candidate(unsigned m, const Probe& x) const {
-    if (inTable(m) && inTable(x.self)) return lower(table[m]) == x.tableKey;
+    if (inTable(m) && inTable(x.self)) return tableKey(m) == x.tableKey;
     return lower(m) == x.rawKey;
   }
   struct Literal {
@@ -291,13 +355,20 @@ struct WideKeys {
     unsigned tableKey;
     unsigned rawKey;
   };
-  Literal literal(unsigned p) const { return {inTable(p), inTable(p) ? lower(table[p]) : 0, lower(p)}; }
+  Literal literal(unsigned p) const { return {inTable(p), inTable(p) ? tableKey(p) : 0, lower(p)}; }
   bool holds(const Literal& p, unsigned c) const {
-    if (p.inTable && inTable(c)) return p.tableKey == lower(table[c]);
+    if (p.inTable && inTable(c)) return p.tableKey == tableKey(c);
     return p.rawKey == lower(c);
   }
-  bool exact() const { return !ignoreCase && table == wideFoldIdentity; }
+  bool exact() const { return !this->ignoreCase && this->table == wideFoldIdentity; }
 };
+
+using WideKeys = WideKeysOf<CalledLowering>;
+
+// The wide keys of the flags, lowering at every call.
+WideKeys wideKeys(int ignoreCase, const uint16_t* table) {
+  return WideKeys(CalledLowering{ignoreCase != 0, table});
+}
 
 // The UTF-16 forms of text and pattern and their NFKC forms; every call overwrites them.
 char16_t textUnits[DD_MAXPATH];
@@ -432,7 +503,7 @@ int matchConverted(const char* text, const char* pattern, int ignoreCase, int ig
 int wildcardMatchWideCore(const char16_t* pattern, const char16_t* text, int ignoreCase,
                           const uint16_t* table) {
   if (pattern == nullptr || text == nullptr) return kNoMatch;
-  return matchFrom(pattern, text, WideKeys{ignoreCase != 0, table ? table : wideFoldIdentity});
+  return matchFrom(pattern, text, wideKeys(ignoreCase, table ? table : wideFoldIdentity));
 }
 
 // Wide matcher over the NFKC forms of text and pattern: 1 or 0.
@@ -457,7 +528,7 @@ int matchUnicodeAscii(const char* text, const char* pattern, int ignoreCase, int
   const std::ptrdiff_t patternLength = asciiLength(pattern);
   if (patternLength < 0) return -1;
   if (textLength > kMaxUnits || patternLength > kMaxUnits) return 0;  // would not fit the UTF-16 buffers
-  const WideKeys keys{ignoreCase != 0, ignoreDiacritics != 0 ? wideFoldTable : wideFoldIdentity};
+  const WideKeys keys = wideKeys(ignoreCase, ignoreDiacritics != 0 ? wideFoldTable : wideFoldIdentity);
   return matchFrom(reinterpret_cast<const unsigned char*>(pattern),
                    reinterpret_cast<const unsigned char*>(text), keys) == kMatch;
 }
@@ -470,18 +541,50 @@ int matchUnicode(const char* text, const char* pattern, int ignoreCase, int igno
   return matchConverted(text, pattern, ignoreCase, ignoreDiacritics, Road::quick);
 }
 
+namespace {
+
+// matchUnicodePrepared with the keys of its flags. An ASCII text converts
+// unit for unit and is its own NFKC form, so the grammar runs on its bytes
+// (as matchUnicodeAscii does); any other is converted and normalised.
+template <class Keys>
+int matchPreparedWith(const char* text, const char16_t* patternNfkc, const Keys& keys) {
+  if (text == nullptr || patternNfkc == nullptr) return 0;
+  const std::ptrdiff_t ascii = asciiLength(text);
+  if (ascii >= 0) {
+    if (ascii > kMaxUnits) return 0;  // would not fit the UTF-16 buffer
+    return matchFrom(patternNfkc, reinterpret_cast<const unsigned char*>(text), keys) == kMatch;
+  }
+  const int length = quickUtf8ToUtf16(textUnits, text, DD_MAXPATH);
+  if (length < 0) return 0;
+  const Nfkc normText(textUnits, static_cast<std::size_t>(length), textNfkc, Shortcut::allowed);
+  if (normText.get() == nullptr) return 0;
+  return matchFrom(patternNfkc, normText.get(), keys) == kMatch;
+}
+
+}  // namespace
+
 // matchUnicode(text, pattern, ...) for a pattern given as its NFKC form, for
 // the tree-file search, which matches one pattern against many lines: the
 // text is converted and normalised as matchUnicode does it.
 int matchUnicodePrepared(const char* text, const char16_t* patternNfkc, int ignoreCase,
                          int ignoreDiacritics) {
-  if (text == nullptr || patternNfkc == nullptr) return 0;
-  const int length = quickUtf8ToUtf16(textUnits, text, DD_MAXPATH);
-  if (length < 0) return 0;
-  const Nfkc normText(textUnits, static_cast<std::size_t>(length), textNfkc, Shortcut::allowed);
-  if (normText.get() == nullptr) return 0;
-  const uint16_t* table = ignoreDiacritics != 0 ? wideFoldTable : wideFoldIdentity;
-  return wildcardMatchWideCore(patternNfkc, normText.get(), ignoreCase, table) == kMatch;
+  return matchPreparedWith(text, patternNfkc,
+                           wideKeys(ignoreCase, ignoreDiacritics != 0 ? wideFoldTable : wideFoldIdentity));
+}
+
+// The keys of every unit of the table under the flags, asked of towlower now.
+WideFold::WideFold(int ignoreCaseFlag, int ignoreDiacritics)
+    : ignoreCase(ignoreCaseFlag != 0), table(ignoreDiacritics != 0 ? wideFoldTable : wideFoldIdentity) {
+  const CalledLowering called{ignoreCase, table};
+  for (unsigned u = 0; u < static_cast<unsigned>(kWideFoldSize); ++u) {
+    lower[u] = called.lower(u);
+    key[u] = called.tableKey(u);
+  }
+}
+
+// matchUnicodePrepared with the flags and keys of a fold made beforehand.
+int matchUnicodePrepared(const char* text, const char16_t* patternNfkc, const WideFold& fold) {
+  return matchPreparedWith(text, patternNfkc, WideKeysOf<FoldLowering>(FoldLowering(fold)));
 }
 
 // The beginning of the NFKC form of a UTF-8 text (n bytes, no NUL among
@@ -552,6 +655,36 @@ int quickUtf8ToUtf16(char16_t* out, const char* in, int units) {
   }
   out[written] = 0;
   return written;
+}
+
+namespace {
+
+// The NFKC form of a UTF-8 pattern as the tree-file search makes it (UTF-16
+// of at most DD_MAXPATH units, normalised by the library); empty when it
+// cannot be made.
+std::u16string patternForm(const char* pattern) {
+  char16_t units[DD_MAXPATH];
+  const int n = utf8ToUtf16(units, pattern, DD_MAXPATH);
+  if (n < 0) return std::u16string();
+  std::size_t length = 0;
+  uint16_t* form = u16_normalize(UNINORM_NFKC, reinterpret_cast<const uint16_t*>(units),
+                                 static_cast<std::size_t>(n), nullptr, &length);
+  if (form == nullptr) return std::u16string();
+  std::u16string out(reinterpret_cast<const char16_t*>(form), length);
+  std::free(form);
+  return out;
+}
+
+}  // namespace
+
+// Whether every text whose last component the name pattern takes is taken by
+// the path pattern; on the NFKC forms, which the matcher compares.
+int pathFollowsName(const char* path, const char* name, int ordinaryName) {
+  if (path == nullptr || name == nullptr) return 0;
+  const std::u16string p = patternForm(path), n = patternForm(name);
+  if (p.empty() || n.empty()) return 0;
+  if (ordinaryName != 0 && !isOrdinary(n.data(), n.size())) return 0;
+  return isStarThen(p.data(), p.size(), n.data(), n.size(), ordinaryName != 0);
 }
 
 #endif

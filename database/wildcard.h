@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "database/foldtables.h"
+
 int recmatch(const unsigned char* pattern, const unsigned char* text, int ignoreCase);
 int wildcardMatch(const char* text, const char* pattern, int ignoreCase);
 int hasWildcardChars(const char* pattern);
@@ -37,6 +39,19 @@ int matchUnicodeAscii(const char* text, const char* pattern, int ignoreCase, int
 // first characters settle them, at most room of them, with whether they are
 // the whole form.
 int matchUnicodePrepared(const char* text, const char16_t* patternNfkc, int ignoreCase, int ignoreDiacritics);
+
+// The case and diacritic keys of the units of the fold table's range under
+// the flags, asked of towlower (in the locale of the moment) once, for a
+// pattern matched against many texts; and matchUnicodePrepared under the
+// flags of such a fold, which gives the same results while the locale stays.
+struct WideFold {
+  WideFold(int ignoreCase, int ignoreDiacritics);
+  bool ignoreCase;
+  const uint16_t* table;          // the diacritic table of the flags
+  uint32_t lower[kWideFoldSize];  // each unit lowered (itself without ignore case)
+  uint32_t key[kWideFoldSize];    // its table entry lowered
+};
+int matchUnicodePrepared(const char* text, const char16_t* patternNfkc, const WideFold& fold);
 struct NfkcStart {
   int units;   // units written
   bool whole;  // the form has no more
@@ -45,3 +60,13 @@ NfkcStart nfkcStart(const char* text, std::size_t n, char16_t* out, int room);
 
 // utf8ToUtf16 with the same units and results, quicker for well-formed text.
 int quickUtf8ToUtf16(char16_t* out, const char* in, int units);
+
+// Whether the path pattern takes every text (not empty) whose last component
+// (after its last '/', not empty) the name pattern takes, because it is "*"
+// followed by the name pattern (with ordinaryName: by the name, which has no
+// character of the grammar, and a "*") as the tree-file matcher compares
+// them. A text's form is its head's (up to the '/') followed by its last
+// component's, and a star followed by a pattern takes a text when the
+// pattern takes a part at its end that is not empty: a pattern that gives up
+// at a later start (the text ran out at one of its stars) takes no part after it.
+int pathFollowsName(const char* path, const char* name, int ordinaryName);

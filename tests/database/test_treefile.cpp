@@ -607,11 +607,11 @@ const std::vector<std::string> kPrefixNames = {
 };
 
 TEST(MatchTreeFile, FastFormGivesTheListsOfTheDirectForm) {
-  const std::vector<std::string> patterns = {"src",     "SRC",    "s*c",      "lib*",
-                                             "*lib",    "?rc",    "[sl]*",    "r\xc3\xa9sum\xc3\xa9",
-                                             "resume",  "files",  "full",     "\xe4\xb8\xad\xe6\x96\x87",
-                                             "foo/src", "c:/src", "a\\*",     "*",
-                                             "l",       "tmp",    "\xc3\xa9", "\xef\xbd\x93rc"};
+  const std::vector<std::string> patterns = {
+      "src", "SRC", "s*c", "lib*", "*lib", "?rc", "[sl]*", "r\xc3\xa9sum\xc3\xa9", "resume", "files", "full",
+      "\xe4\xb8\xad\xe6\x96\x87", "foo/src", "c:/src", "a\\*", "*", "l", "tmp", "\xc3\xa9", "\xef\xbd\x93rc",
+      // NFKC gives these a star: "src*" takes "src", "*src**" does not
+      "src\uff0a", "lib\uff0a", "\uff0a", "li\uff42*"};
   // Patterns that begin with characters NFKC, case or diacritic folding may
   // give to a name with other first bytes.
   const std::vector<std::string> leadingPatterns = {

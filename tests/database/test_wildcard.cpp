@@ -497,6 +497,17 @@ TEST(MatchUnicode, StableUnitsAreStartersNothingComposesWith) {
   }
 }
 
+// What pathFollowsName rests on: '/' and '*' are stable starters (above),
+// and no canonical composition takes either as its first character, so the
+// NFKC form of a text is the form of the part before one of them followed by
+// the form of the part from it on.
+TEST(MatchUnicode, SlashAndStarCutTheForm) {
+  for (const ucs4_t c : {ucs4_t{0x2F}, ucs4_t{0x2A}}) {
+    EXPECT_TRUE(stableBit(c));
+    for (ucs4_t x = 0; x < 0x110000; ++x) ASSERT_EQ(uc_composition(c, x), 0u) << std::hex << "U+" << x;
+  }
+}
+
 // nfkcStart gives the first units of the library's NFKC form, no more than
 // the text settles, for a first character of every kind followed by stable
 // and other characters.
@@ -672,6 +683,81 @@ TEST(MatchUnicode, QuickRoadsEqualGeneralRoadOnAnyBytes) {
   const std::vector<std::string> patterns = generated(pieces, 120, 4, 2024),
                                  texts = generated(pieces, 60, 6, 7);
   for (const Road road : {matchUnicode, matchPrepared}) expectGeneralRoadResults(road, patterns, texts);
+}
+
+// A fold made once gives the general road's results in the locale it was
+// made in, for ASCII texts (which skip the conversion) among texts of every
+// other kind: mixed case, wildcards, sets and ranges, characters the table
+// folds, ones towlower lowers to or from beyond it, and bytes that are not
+// UTF-8, which must take the conversion.
+TEST(MatchUnicode, FoldMadeOnceEqualsGeneralRoad) {
+  const std::vector<std::string> ascii = charsOf("aAbiIkKzZ_-/*?[]!^\\");
+  std::vector<std::string> pieces = ascii;
+  for (const char* wide :
+       {"\u00e9", "\u00c9", "\u00df", "\u1e9e", "\u0130", "\u0131", "\u212a", "\u01c5", "\ufb01", "\u0301",
+        "\u0250", "\u2c6f", "\uff21", "\uff0a", "\U0001F600", "\xff", "\xc3"})
+    pieces.push_back(wide);
+  std::vector<std::string> patterns = {"lib*", "*/SRC*", "[a-z]*",  "*[A-Z]",  "[\u00e0-\u00ff]*", "[!a-m]*",
+                                       "*I*",  "*k",     "\u212a*", "*\u00e9", "[\u0250-\u2c6f]",  "\u0130*"};
+  for (const std::string& p : generated(pieces, 250, 6, 5150)) patterns.push_back(p);
+  std::vector<std::string> texts = {"", "lib", "LIBRARY", "c:/home/USER/src", "K", "i", "I"};
+  for (const std::string& t : generated(ascii, 80, 10, 8080)) texts.push_back(t);
+  for (const std::string& t : generated(pieces, 80, 8, 9090)) texts.push_back(t);
+  for (const char* name : {"C", "C.UTF-8"}) {
+    LocaleScope locale(name);
+    ASSERT_TRUE(locale.ok()) << name;
+    const WideFold folds[4] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    for (const std::string& p : patterns) {
+      const std::u16string units = utf16(p);
+      ASSERT_NE(units, u"<failed>");
+      const std::u16string form = nfkc(units);
+      for (const std::string& t : texts) {
+        for (int flags = 0; flags < 4; ++flags) {
+          ASSERT_EQ(matchUnicodePrepared(t.c_str(), form.c_str(), folds[flags]),
+                    matchUnicodeGeneral(t.c_str(), p.c_str(), flags & 1, flags >> 1))
+              << name << " pattern '" << p << "' text '" << t << "' flags " << flags;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(matchUnicodePrepared(nullptr, u"*", WideFold(1, 0)), 0);
+  EXPECT_EQ(matchUnicodePrepared("a", nullptr, WideFold(1, 0)), 0);
+  EXPECT_EQ(matchUnicodePrepared(std::string(1028, 'a').c_str(), u"*", WideFold(1, 0)), 0);
+  EXPECT_EQ(matchUnicodePrepared(std::string(1027, 'a').c_str(), u"*", WideFold(1, 0)), 1);
+}
+
+// pathFollowsName holds where the path pattern is a star and the name
+// pattern (with a star after an ordinary name) in their NFKC forms.
+TEST(PathFollowsName, StarThenTheNameInTheirForms) {
+  const struct {
+    const char* path;
+    const char* name;
+    int ordinaryName;
+    int result;
+  } cases[] = {
+      {"*src*", "src", 1, 1},
+      {"*lib*", "lib*", 0, 1},
+      {"*lib*", "lib", 1, 1},
+      {"*s?c", "s?c", 0, 1},
+      {"*s?c*", "s?c", 1, 0},  // the name has a character of the grammar
+      {"*a\\*", "a\\", 1, 0},  // so has a name that ends with a backslash
+      {"*src", "src", 1, 0},   // no star after the name
+      {"*foo/src*", "src", 1, 0},
+      {"c:*src*", "src", 1, 0},
+      {"src*", "src", 1, 0},
+      {"**src*", "src", 1, 0},
+      {"*\uff53rc*", "src", 1, 1},  // the same forms
+      {"*src*", "\uff53rc", 1, 1},
+      // NFKC makes the fullwidth star a star: "src*" takes "src", "*src**" does not
+      {"*src\uff0a*", "src\uff0a", 1, 0},
+      {"*src\uff0a", "src\uff0a", 0, 1},
+      {"*", "", 0, 0},
+      {"", "", 1, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(pathFollowsName(c.path, c.name, c.ordinaryName), c.result) << c.path << " " << c.name;
+  EXPECT_EQ(pathFollowsName(nullptr, "a", 0), 0);
+  EXPECT_EQ(pathFollowsName("*a", nullptr, 0), 0);
 }
 
 }  // namespace
