@@ -4,7 +4,11 @@ the 10 000 real directories of the benchmark's default tree file, against
 `zoxide query NAME` over a database of the same directories; and `vok -V`
 against /bin/true. Each program runs without a shell, in one session.
 
-  bench/jump_bench.py [--build DIR] [--corpus-dir DIR] [--rounds R] [--runs N]
+  bench/jump_bench.py [--build DIR] [--corpus-dir DIR] [--rounds R] [--runs N] [--baseline DIR]
+
+--baseline DIR times the programs of another build (DIR holding vok-win32
+and vok-dos32-bash, say copies made before a change) in the same rounds, so
+that a change is measured against what it replaces under the same load.
 
 Goals: the jump at most 0.5 times zoxide; -V at most 2 times /bin/true.
 """
@@ -25,9 +29,13 @@ def main():
     ap.add_argument("--corpus-dir", default="/tmp/vok-bench-corpus")
     ap.add_argument("--rounds", type=int, default=5)
     ap.add_argument("--runs", type=int, default=20)
+    ap.add_argument("--baseline", help="directory of earlier programs timed in the same rounds")
     a = ap.parse_args()
 
     programs = build(a.build)
+    if a.baseline:
+        for edition, path in list(programs.items()):
+            programs[edition + " (baseline)"] = os.path.join(a.baseline, os.path.basename(path))
     tree = corpus_tree(a.corpus_dir, 9999, 0)
     target = os.path.join(tree, NAME)
     os.makedirs(target, exist_ok=True)

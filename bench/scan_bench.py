@@ -3,13 +3,15 @@
 `find ROOT -type d > FILE` over the corpus trees of 10 000 and 100 000
 directories (three files in each), warm cache, in one session.
 
-  bench/scan_bench.py [--build DIR] [--corpus-dir DIR] [--dirs N,N] [--rounds R] [--runs N]
+  bench/scan_bench.py [--build DIR] [--corpus-dir DIR] [--dirs N,N] [--rounds R] [--runs N] [--baseline DIR]
 
 Prints the median wall times, each edition's ratio to find at each size,
 and how the ratio changes from the smallest size to the largest (a scan
 that stays linear keeps it). Before timing it checks that each scan wrote
 the lines find writes (after the byte-order mark of the Windows editions;
 the DOS walk takes a directory's entries in another order). Goal: at most 0.8 times find, the same at both sizes.
+--baseline DIR times the programs of another build (DIR holding vok-win32
+and vok-dos32-bash, say copies made before a change) in the same rounds.
 """
 import argparse
 import os
@@ -31,9 +33,13 @@ def main():
     ap.add_argument("--dirs", default="10000,100000")
     ap.add_argument("--rounds", type=int, default=5)
     ap.add_argument("--runs", type=int, default=3)
+    ap.add_argument("--baseline", help="directory of earlier programs timed in the same rounds")
     a = ap.parse_args()
 
     programs = build(a.build)
+    if a.baseline:
+        for edition, path in list(programs.items()):
+            programs[edition + " (baseline)"] = os.path.join(a.baseline, os.path.basename(path))
     ratios = {}
     with tempfile.TemporaryDirectory(prefix="vok-scan-bench-") as home:
         env = user_environment(home)

@@ -100,6 +100,15 @@ int pathToUtf16(char16_t* out, const char* in, int units) {
   size_t left = std::strlen(in);
   int written = 0;
   while (left > 0) {
+    if (*p < 0x80) {  // ASCII stands as itself; most names are nothing else
+      if (written + 1 >= units) {
+        out[0] = 0;
+        return -1;
+      }
+      out[written++] = *p++;
+      --left;
+      continue;
+    }
     char32_t cp = 0;
     int length = decodeUtf8(p, left, cp);
     int need = length == 0 || cp < 0x10000 ? 1 : 2;
@@ -128,6 +137,14 @@ int pathToUtf8(char* out, const char16_t* in, int bytes) {
   if (out == nullptr || in == nullptr || bytes <= 0) return -1;
   int written = 0;
   for (const char16_t* u = in; *u != 0; ++u) {
+    if (*u < 0x80) {  // ASCII stands as itself; most names are nothing else
+      if (written + 1 >= bytes) {
+        out[0] = '\0';
+        return -1;
+      }
+      out[written++] = static_cast<char>(*u);
+      continue;
+    }
     char piece[4];
     int n = 0;
     char32_t unit = *u;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/platform.h"
 #include "platform/win32/shim/console.h"
 #include "platform/win32/shim/nls.h"
+#include "platform/win32/shim/unicode.h"
 #include "printed.h"
 #include "support/testing.h"
 
@@ -184,6 +186,64 @@ TEST(PathConversions, StrayBytesRoundTripAsLoneUnits) {
   char16_t small[3];
   EXPECT_EQ(pathToUtf16(small, "\xF0\x9F\x98\x80x", 3), -1);
   EXPECT_EQ(pathToUtf16(small, "ab", 3), 2);
+}
+
+// A name of random pieces: ASCII runs, well-formed sequences of every length,
+// and bytes that begin or continue no sequence.
+std::string generatedName(std::mt19937& rng) {
+  static const char* const pieces[] = {
+      "a",    "Zq-9 ", "/",    "\x7F",     "\xC3\xA9",     "\xE4\xB8\xAD", "\xF0\x9F\x98\x80",
+      "\xFF", "\x80",  "\xC3", "\xE4\xB8", "\xED\xA0\x80", "\xC0\xAF"};
+  std::uniform_int_distribution<size_t> piece(0, sizeof pieces / sizeof pieces[0] - 1), count(0, 12);
+  std::string name;
+  for (size_t n = count(rng); n > 0; --n) name += pieces[piece(rng)];
+  return name;
+}
+
+// The units of a name taken one sequence at a time, a stray byte as 0xDC00 +
+// byte: the conversion without its ASCII shortcut.
+std::u16string unitsOneSequenceAtATime(const std::string& name) {
+  std::u16string out;
+  const auto* p = reinterpret_cast<const unsigned char*>(name.data());
+  for (size_t left = name.size(); left > 0;) {
+    char32_t cp = 0;
+    int length = vok::utf::decodeUtf8(p, left, cp);
+    char16_t pair[2];
+    if (length == 0) {
+      out.push_back(static_cast<char16_t>(0xDC00 + *p));
+      length = 1;
+    } else {
+      out.append(pair, static_cast<size_t>(vok::utf::encodeUtf16(cp, pair)));
+    }
+    p += length;
+    left -= static_cast<size_t>(length);
+  }
+  return out;
+}
+
+// The ASCII shortcuts of the name conversions (a scan converts every
+// directory's path both ways) give what the conversion one sequence at a time
+// gives, and fail alike when the text does not fit, over generated names;
+// the Win32 layer's own conversion of host names gives the same units.
+TEST(PathConversions, AsciiShortcutsGiveTheUnitsOfTheSequenceRoad) {
+  std::mt19937 rng(20261229);
+  for (int round = 0; round < 2000; ++round) {
+    const std::string name = generatedName(rng);
+    const std::u16string expected = unitsOneSequenceAtATime(name);
+    EXPECT_EQ(win32shim::wideOfHostBytes(name.data(), name.size()), expected);
+    for (int room = 1; room <= static_cast<int>(expected.size()) + 2; ++room) {
+      std::vector<char16_t> wide(static_cast<size_t>(room), u'?');
+      const bool fits = expected.size() < static_cast<size_t>(room);
+      ASSERT_EQ(pathToUtf16(wide.data(), name.c_str(), room), fits ? static_cast<int>(expected.size()) : -1);
+      EXPECT_EQ(units(wide.data()), fits ? expected : u"");
+    }
+    for (int room = 1; room <= static_cast<int>(name.size()) + 2; ++room) {
+      std::vector<char> back(static_cast<size_t>(room), '?');
+      const bool fits = name.size() < static_cast<size_t>(room);
+      ASSERT_EQ(pathToUtf8(back.data(), expected.c_str(), room), fits ? static_cast<int>(name.size()) : -1);
+      EXPECT_EQ(std::string(back.data()), fits ? name : "");
+    }
+  }
 }
 
 TEST(Utf8Utf16, RoundTripOfEveryPlane) {

@@ -7,6 +7,8 @@
 
 #include <climits>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -265,6 +267,45 @@ TEST_F(SharesTest, TheFileServicesWorkOnSharePaths) {
   EXPECT_EQ(changeDirReported("//nosuch/a", 1), 1);
   EXPECT_EQ(GetLastError(), ERROR_BAD_NETPATH);
   ASSERT_EQ(chdir(saved), 0);
+}
+
+// The host folders to look up on this host's own mounts: every mount point
+// of its table, a name inside each, the user mounts' folder, and the usual
+// places.
+std::vector<std::string> hostFolders() {
+  std::vector<std::string> folders = {"/", "/tmp", "/nonexistent/x", "/proc/self",
+                                      "/run/user/" + std::to_string(getuid()) + "/gvfs/x"};
+  std::ifstream table("/proc/self/mountinfo");
+  std::string line;
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string field, point;
+    for (int i = 0; i < 5 && fields >> field; ++i) point = field;
+    if (point.find('\\') != std::string::npos) continue;  // an escaped name: not the folder's text
+    folders.push_back(point);
+    folders.push_back(point + "/x");
+  }
+  char here[PATH_MAX];
+  if (getcwd(here, sizeof here) != nullptr) folders.push_back(here);
+  return folders;
+}
+
+// A look-up before the table is read asks the host's file system first; over
+// this host's own mounts it gives what the table gives, for every folder.
+TEST(HostShares, TheFileSystemsAnswerIsTheTablesAnswer) {
+  for (const std::string& folder : hostFolders()) {
+    win32shim::askFileSystemBeforeTable(true);
+    win32shim::useNetMounts(nullptr, nullptr);
+    std::string asked;
+    bool onShareAsked = win32shim::netPathOfHostPath(folder, asked);
+    win32shim::askFileSystemBeforeTable(false);
+    std::string read;
+    bool onShareRead = win32shim::netPathOfHostPath(folder, read);
+    EXPECT_EQ(onShareAsked, onShareRead) << folder;
+    EXPECT_EQ(asked, read) << folder;
+  }
+  win32shim::askFileSystemBeforeTable(true);
+  win32shim::useNetMounts(nullptr, nullptr);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/shim/namepattern.h"
@@ -89,12 +90,14 @@ void putUtf8(std::string& out, char32_t cp) {
   out.append(bytes, static_cast<size_t>(win32shim::encodeUtf8(cp, bytes)));
 }
 
-// The host bytes of a UTF-16 text; false for a surrogate that is neither
-// paired nor an escaped byte.
+// Appends the host bytes of a UTF-16 text to out; false for a surrogate that
+// is neither paired nor an escaped byte.
 bool hostOfWide(const WCHAR* in, std::string& out) {
   for (const WCHAR* p = in; *p; ++p) {
     char32_t u = *p;
-    if (u >= 0xD800 && u <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
+    if (u < 0x80) {  // ASCII stands as itself; most names are nothing else
+      out.push_back(static_cast<char>(u));
+    } else if (u >= 0xD800 && u <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
       putUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (p[1] - 0xDC00));
       ++p;
     } else if (u >= kEscapeBase + 0x80 && u <= kEscapeBase + 0xFF) {
@@ -117,36 +120,42 @@ bool hostPath(const WCHAR* path, std::string& out) {
     failWith(ERROR_INVALID_PARAMETER, EINVAL);
     return false;
   }
-  std::string bytes;
-  if (!hostOfWide(path, bytes)) {
+  out.clear();
+  if (!hostOfWide(path, out)) {
     failWith(ERROR_NO_UNICODE_TRANSLATION, EILSEQ);
     return false;
   }
-  for (char& c : bytes) {
+  for (char& c : out) {
     if (c == '\\') c = '/';
   }
-  if (bytes.size() >= 2 && isAsciiLetter(bytes[0]) && bytes[1] == ':') {
-    if (bytes[0] != 'c' && bytes[0] != 'C') {
+  if (out.size() >= 2 && isAsciiLetter(out[0]) && out[1] == ':') {
+    if (out[0] != 'c' && out[0] != 'C') {
       failWith(ERROR_PATH_NOT_FOUND, ENOENT);
       return false;
     }
-    out = bytes.size() == 2 ? "." : bytes.substr(2);
+    if (out.size() == 2)
+      out = ".";
+    else
+      out.erase(0, 2);
     return true;
   }
-  if (bytes.size() >= 2 && bytes[0] == '/' && bytes[1] == '/') {
-    if (win32shim::hostPathOfNetPath(bytes, out)) return true;
+  if (out.size() >= 2 && out[0] == '/' && out[1] == '/') {
+    std::string netPath;
+    netPath.swap(out);
+    if (win32shim::hostPathOfNetPath(netPath, out)) return true;
     failWith(ERROR_BAD_NETPATH, ENOENT);
     return false;
   }
-  out = bytes;
   return true;
 }
 
 // Runs a host call (0 on success, else -1 with errno) on the host path that
 // path names: true on success, else false with errno and the last error set.
+// The path's buffer is kept from call to call: a scan enters and leaves
+// every directory.
 template <typename HostCall>
 bool onHostPath(const WCHAR* path, HostCall call) {
-  std::string host;
+  static std::string host;
   if (!hostPath(path, host)) return false;
   if (call(host.c_str()) != 0) {
     failWithErrno(errno);
@@ -323,7 +332,9 @@ BOOL RemoveDirectoryW(LPCWSTR lpPathName) {
 }
 
 DWORD GetCurrentDirectoryW(DWORD nBufferLength, LPWSTR lpBuffer) {
-  std::vector<char> host(PATH_MAX);
+  // Kept from call to call: a scan reads the current directory at every level.
+  static std::vector<char> host(PATH_MAX);
+  static std::u16string wide;
   while (getcwd(host.data(), host.size()) == nullptr) {
     if (errno != ERANGE) {
       failWithErrno(errno);
@@ -331,10 +342,11 @@ DWORD GetCurrentDirectoryW(DWORD nBufferLength, LPWSTR lpBuffer) {
     }
     host.resize(host.size() * 2);
   }
-  std::string shown = host.data();
+  std::string_view shown(host.data());
   std::string netPath;
   if (win32shim::netPathOfHostPath(shown, netPath)) shown = netPath;
-  std::u16string wide = wideOfHost(shown.c_str());
+  wide.clear();
+  win32shim::appendWideOfHostBytes(shown.data(), shown.size(), wide);
   DWORD needed = static_cast<DWORD>(wide.size() + 1);
   if (lpBuffer == nullptr || nBufferLength < needed) return needed;
   std::memcpy(lpBuffer, wide.c_str(), needed * sizeof(char16_t));

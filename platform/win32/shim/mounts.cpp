@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <strings.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,11 +31,21 @@ struct MountTable {
   bool loaded = false;
   int error = 0;
   std::vector<Mount> mounts;
+  bool anyNetwork = false;  // some mount is a share's
 };
 
 MountTable table;
 std::string mountTablePath;  // empty: the host's own
 std::string userMountsPath;  // empty: the host's own
+
+// Reading the host's table costs more than a run that reads its current
+// directory once or twice spends on everything else, so the first look-ups
+// before it is read ask the file system of the folder instead (a few at
+// most: a scan reads the current directory at every level, and the table
+// answers each of those for less than one question to the file system).
+constexpr int kFileSystemAsks = 4;
+int fileSystemAsks = 0;
+bool askFileSystem = true;
 
 bool sameName(const std::string& a, const std::string& b) {
   return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
@@ -189,16 +200,41 @@ MountTable& loadedTable() {
   std::string folder = userMountsPath.empty() ? hostUserMounts() : userMountsPath;
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   readUserMounts(folder, table.mounts);
+  table.anyNetwork =
+      std::any_of(table.mounts.begin(), table.mounts.end(), [](const Mount& m) { return m.network; });
   return table;
 }
 
-// True when the host path lies at or below folder; rest gets what follows it.
-bool liesBelow(const std::string& host, const std::string& folder, std::string& rest) {
-  std::string base = folder == "/" ? "" : folder;
+// True when the host path lies at or below folder; restAt gets where the
+// rest after it begins.
+bool liesBelow(std::string_view host, const std::string& folder, size_t& restAt) {
+  std::string_view base = folder == "/" ? std::string_view() : std::string_view(folder);
   if (host.compare(0, base.size(), base) != 0) return false;
   if (host.size() > base.size() && host[base.size()] != '/') return false;
-  rest = host.substr(base.size());
+  restAt = base.size();
   return true;
+}
+
+// The file system types (statfs) a share's folder can lie on: the kernel's
+// SMB clients, and FUSE, which holds the desktop's user mounts.
+bool mayHoldShare(unsigned long type) {
+  constexpr unsigned long kCifs = 0xFF534D42, kSmb2 = 0xFE534D42, kSmb = 0x517B, kFuse = 0x65735546;
+  return type == kCifs || type == kSmb2 || type == kSmb || type == kFuse;
+}
+
+// True when the file system of host shows that no share holds it, so that the
+// table need not be read: the folder lies on a file system no share can lie
+// on, outside the user mounts' folder. Asked only of the host's own mounts,
+// and only before the table is read.
+bool fileSystemRulesOutShare(std::string_view host) {
+  if (!askFileSystem || table.loaded || !mountTablePath.empty() || !userMountsPath.empty()) return false;
+  if (fileSystemAsks >= kFileSystemAsks) return false;
+  ++fileSystemAsks;
+  size_t restAt = 0;
+  if (liesBelow(host, hostUserMounts(), restAt)) return false;
+  struct statfs fs;
+  if (statfs(std::string(host).c_str(), &fs) != 0) return false;
+  return !mayHoldShare(static_cast<unsigned long>(fs.f_type));
 }
 
 }  // namespace
@@ -226,28 +262,35 @@ bool hostPathOfNetPath(const std::string& netPath, std::string& host) {
   if (share.empty()) return false;
   std::string rest = joined(components(netPath.substr(shareEnd)), 0);
   const Mount* best = nullptr;
-  std::string below;
+  size_t belowAt = 0;
   for (const Mount& m : loadedTable().mounts) {
-    std::string tail;
+    size_t tailAt = 0;
     if (!m.network || !sameName(m.server, server) || !sameName(m.share, share)) continue;
-    if (!liesBelow(rest, m.inside, tail)) continue;
-    if (best == nullptr || m.inside.size() > best->inside.size()) best = &m, below = tail;
+    if (!liesBelow(rest, m.inside, tailAt)) continue;
+    if (best == nullptr || m.inside.size() > best->inside.size()) best = &m, belowAt = tailAt;
   }
   if (best == nullptr) return false;
-  host = best->mountPoint + below;
+  host = best->mountPoint + rest.substr(belowAt);
   return true;
 }
 
-bool netPathOfHostPath(const std::string& host, std::string& netPath) {
+bool netPathOfHostPath(std::string_view host, std::string& netPath) {
+  if (fileSystemRulesOutShare(host)) return false;
+  const MountTable& mounts = loadedTable();
+  // The deepest mount holding the folder decides; without any share's mount
+  // none can be a share's (a scan asks at every level).
+  if (!mounts.anyNetwork) return false;
   const Mount* deepest = nullptr;
-  std::string rest;
-  for (const Mount& m : loadedTable().mounts) {
-    std::string tail;
-    if (!liesBelow(host, m.mountPoint, tail)) continue;
-    if (deepest == nullptr || m.mountPoint.size() >= deepest->mountPoint.size()) deepest = &m, rest = tail;
+  size_t restAt = 0;
+  for (const Mount& m : mounts.mounts) {
+    size_t tailAt = 0;
+    if (!liesBelow(host, m.mountPoint, tailAt)) continue;
+    if (deepest == nullptr || m.mountPoint.size() >= deepest->mountPoint.size())
+      deepest = &m, restAt = tailAt;
   }
   if (deepest == nullptr || !deepest->network) return false;
-  netPath = "//" + deepest->server + "/" + deepest->share + deepest->inside + rest;
+  netPath = "//" + deepest->server + "/" + deepest->share + deepest->inside;
+  netPath.append(host.substr(restAt));
   return true;
 }
 
@@ -255,6 +298,12 @@ void useNetMounts(const char* mountTable, const char* userMounts) {
   mountTablePath = mountTable != nullptr ? mountTable : "";
   userMountsPath = userMounts != nullptr ? userMounts : "";
   table = MountTable{};
+  fileSystemAsks = 0;
+}
+
+void askFileSystemBeforeTable(bool on) {
+  askFileSystem = on;
+  fileSystemAsks = 0;
 }
 
 }  // namespace win32shim

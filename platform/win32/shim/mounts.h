@@ -8,10 +8,15 @@
 // folder inside a share maps the paths below that folder. Server and share
 // names are compared without regard to ASCII case, as the network does; the
 // rest of a path is the host's. The table is read once and kept; tests point
-// it at a fixture mount table and folder of their own.
+// it at a fixture mount table and folder of their own. Before the host's own
+// table is read, the first few look-ups of a host folder ask the host for
+// its file system (statfs) instead: a folder on none that a share can lie on
+// (SMB, FUSE) outside the user mounts' folder is on no share, and a run that
+// only reads its current directory once is spared reading the table.
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace win32shim {
@@ -35,11 +40,14 @@ std::vector<NetShare> netSharesOf(const std::string& server);
 bool hostPathOfNetPath(const std::string& netPath, std::string& host);
 // The server path "//server/share/rest" of an absolute host path that lies on
 // a mounted share (the deepest mount holding it is a share's); else false.
-bool netPathOfHostPath(const std::string& host, std::string& netPath);
+bool netPathOfHostPath(std::string_view host, std::string& netPath);
 
 // Reads the mounts from mountTable (a file in mountinfo form) and userMounts
 // (a folder of gvfs-style mount folders) from now on; NULL for either gives
 // the host's own (/proc/self/mountinfo, /run/user/UID/gvfs).
 void useNetMounts(const char* mountTable, const char* userMounts);
+// Whether look-ups before the table is read ask the file system first (on by
+// default); tests hold the two roads against each other.
+void askFileSystemBeforeTable(bool on);
 
 }  // namespace win32shim

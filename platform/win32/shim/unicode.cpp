@@ -41,22 +41,36 @@ size_t decodeUtf8(const unsigned char* s, size_t n, char32_t& cp, bool& valid) {
   return i;
 }
 
-std::u16string wideOfHostBytes(const char* s, size_t n) {
-  std::u16string out;
+void appendWideOfHostBytes(const char* s, size_t n, std::u16string& out) {
+  // No byte gives more than one unit (a four-byte sequence gives two), so
+  // the units are written in place and the text cut to them at the end.
+  const size_t start = out.size();
+  out.resize(start + n);
+  char16_t* to = &out[0] + start;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(s);
   while (n > 0) {
+    if (*p < 0x80) {  // ASCII stands as itself; most names are nothing else
+      *to++ = static_cast<char16_t>(*p);
+      ++p, --n;
+      continue;
+    }
     char32_t cp = 0;
     bool valid = false;
     size_t taken = decodeUtf8(p, n, cp, valid);
     if (!valid) {
-      out.push_back(static_cast<char16_t>(kEscapeBase + *p));  // one stray byte at a time
+      *to++ = static_cast<char16_t>(kEscapeBase + *p);  // one stray byte at a time
       ++p, --n;
       continue;
     }
-    char16_t units[2];
-    out.append(units, static_cast<size_t>(encodeUtf16(cp, units)));
+    to += encodeUtf16(cp, to);
     p += taken, n -= taken;
   }
+  out.resize(static_cast<size_t>(to - out.data()));
+}
+
+std::u16string wideOfHostBytes(const char* s, size_t n) {
+  std::u16string out;
+  appendWideOfHostBytes(s, n, out);
   return out;
 }
 

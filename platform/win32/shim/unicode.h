@@ -27,5 +27,7 @@ using vok::utf::encodeUtf16;
 
 // n host bytes in UTF-16, stray bytes escaped.
 std::u16string wideOfHostBytes(const char* s, size_t n);
+// The same units appended to out (whose room a caller may keep from call to call).
+void appendWideOfHostBytes(const char* s, size_t n, std::u16string& out);
 
 }  // namespace win32shim
