@@ -16,11 +16,14 @@ extern const unsigned char foldTable8592[256];
 extern const uint16_t wideFoldIdentity[kWideFoldSize];
 extern const uint16_t wideFoldTable[kWideFoldSize];
 
-// Bit u (u below kWideFoldSize) is set when NFKC leaves unit u as it is wherever
-// it stands; a text made of such units alone is already in NFKC.
-extern const uint64_t nfkcStableBits[(kWideFoldSize + 63) / 64];
+constexpr int kNfkcStableSize = 0x10000;  // the BMP
+
+// Bit u (u below kNfkcStableSize) is set when NFKC leaves unit u as it is
+// wherever it stands; a text made of such units alone is already in NFKC.
+// Such a character also settles the NFKC form of the text before it.
+extern const uint64_t nfkcStableBits[kNfkcStableSize / 64];
 
 // Whether unit u is one of those.
 inline bool nfkcStableUnit(unsigned u) {
-  return u < static_cast<unsigned>(kWideFoldSize) && ((nfkcStableBits[u >> 6] >> (u & 63)) & 1) != 0;
+  return u < static_cast<unsigned>(kNfkcStableSize) && ((nfkcStableBits[u >> 6] >> (u & 63)) & 1) != 0;
 }

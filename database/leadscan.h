@@ -1,26 +1,40 @@
 // Skipping through a block of tree-file lines for the places where a last
 // path component could begin as a pattern does: a byte after '/', a line feed
 // or a CR that is one of a few given ASCII bytes, or that is, or is followed
-// by, a byte the line readers treat apart (a byte above 0x7F, a CR, a NUL or
-// another control byte below 0x0E). The look-up looks at the lines around
-// these places only, the way grep skips to the places its pattern may start.
+// by, a byte the line readers treat apart (a CR, a NUL or another control
+// byte below 0x0E, and a byte above 0x7F where the pattern may take one). The look-up looks at the lines
+// around these places only, the way grep skips to the places its pattern may start.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 struct LeadBytes {
   unsigned char bytes[4];   // the ASCII bytes a component may begin with
   int count;                // how many of them (at most 4)
   unsigned char second[4];  // when secondCount >= 0: the ASCII bytes that may follow one of them
   int secondCount;          // how many (at most 4); -1: any byte may follow
-  // Bit k set: a component cannot begin with a well-formed two-byte UTF-8
-  // character whose first byte is 0xC0 + k when the byte after the character
-  // is one not treated apart.
-  unsigned quietLeads;
+  // When set: whether a component cannot begin with a well-formed two- or
+  // three-byte UTF-8 character of a block of 64 code points (block: the code
+  // point >> 6) when a character that settles it follows (see settling).
+  // Asked once per block and search, and only for the blocks a search meets.
+  bool (*quietBlock)(const void* context, unsigned block) = nullptr;
+  const void* context = nullptr;
+  // Bit cp set (cp below 0x10000): the character settles the form of the one
+  // before it, which stays what it would be alone. An ASCII byte not treated
+  // apart, and the line feed, always do; a byte above 0x7F does where
+  // highApart is false; with no table, no other character does. A component
+  // whose first byte is an ASCII one that is none of bytes is passed over
+  // too when a high character that settles it follows.
+  const uint64_t* settling = nullptr;
+  // False when no byte above 0x7F can begin or follow the first byte of a
+  // candidate's last component: such bytes are then not treated apart (only
+  // the controls below 0x0E are).
+  bool highApart = true;
 };
 
 // The first position i in [from, end) whose byte b[i] follows '/', '\n' or
 // '\r' (the byte before from counts as '\n'), that does not begin a quiet
-// two-byte character (see quietLeads), and where
+// character (see quietBlock), and where
 //   - b[i] or b[i + 1] is a byte the readers treat apart, or
 //   - b[i] is one of lead's bytes, and b[i + 1] one of its second bytes (any
 //     byte when secondCount is -1) or b[i + 2] a byte treated apart;
@@ -40,6 +54,7 @@ struct LeadLanes {
   // one of a pair exactly when it equals them), else 0.
   char firstFolded;
   char secondFolded;
+  bool highApart;
 };
 
 // findLeadPlace for a search that moves forward through a block: the mask of
@@ -52,12 +67,17 @@ class LeadFinder {
   void forget();
 
  private:
+  size_t scan(bool wide, const unsigned char* b, size_t i, size_t end, uint32_t* mask) const;
+  bool quietHere(const unsigned char* b, size_t i);
+
   LeadBytes lead_;
   LeadLanes lanes_{};
   const unsigned char* base_ = nullptr;  // the block of the kept step
   size_t windowStart_ = 0;
   size_t windowEnd_ = 0;
   unsigned mask_ = 0;
+  // The answers of lead_.quietBlock so far: 0 not asked yet, 1 quiet, 2 not.
+  unsigned char blockQuiet_[1024] = {};
 };
 
 // The same, one byte at a time: the plain form the tests hold the other against.

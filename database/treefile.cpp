@@ -22,6 +22,7 @@
 
 #include "config/i18n.h"
 #include "containers/guards.h"
+#include "containers/utf.h"
 #include "database/foldtables.h"
 #include "database/leadscan.h"
 #include "database/listfile.h"
@@ -214,18 +215,26 @@ class LinePattern {
   bool asciiSecond(unsigned char c) const { return prefix_ < 2 || ok_[1][c]; }
 
   // Whether mayMatch is false for every text that begins with a well-formed
-  // two-byte character whose first byte is 0xC0 + k and goes on with an
-  // ASCII byte: each character of that byte is one that NFKC leaves as it
-  // is before an ASCII character, and that the first ordinary character of
-  // the pattern does not take.
-  bool quietLead(int k) const {
-    // (0xC0 and 0xC1 begin no character; the ASCII byte after it must be a
-    // character that settles the one before it.)
-    if (prefix_ == 0 || k < 2 || !asciiSecondHolds()) return false;
-    for (unsigned u = static_cast<unsigned>(k) << 6; u < (static_cast<unsigned>(k) + 1) << 6; ++u)
-      if (!nfkcStableUnit(u) || takes(0, static_cast<char16_t>(u))) return false;
+  // character of the given block of 64 code points (U+0080 to U+FFFF) and
+  // goes on with a character that settles it (an NFKC-stable one, or none):
+  // the first unit of each character's NFKC form is one that the first
+  // ordinary character of the pattern does not take. (What follows the
+  // settling character cannot change that unit; an 'a' stands for them all.)
+  bool quietBlock(unsigned block) const {
+    if (prefix_ == 0 || block < 2 || block >= 1024 || !asciiSecondHolds()) return false;
+    for (char32_t cp = block << 6; cp < (block + 1) << 6; ++cp) {
+      if (cp >= 0xD800 && cp < 0xE000) return false;
+      char text[4];
+      const int n = vok::utf::encodeUtf8(cp, text);
+      text[n] = 'a';
+      char16_t first;
+      if (nfkcStart(text, static_cast<size_t>(n) + 1, &first, 1).units != 1 || takes(0, first)) return false;
+    }
     return true;
   }
+
+  // Whether a byte above 0x7F may begin or follow the first byte of a text mayMatch may pass.
+  bool highMayLead() const { return true; }
 
   // matchTreeLine(text, pattern, ...) == 1.
   bool matches(const char* text) const {
@@ -244,9 +253,12 @@ class LinePattern {
   };
 
   static bool asciiSecondHolds() {
-    for (unsigned c = 1; c < 0x80; ++c)
-      if (!nfkcStableUnit(c)) return false;
-    return true;
+    static const bool holds = [] {
+      for (unsigned c = 1; c < 0x80; ++c)
+        if (!nfkcStableUnit(c)) return false;
+      return true;
+    }();
+    return holds;
   }
 
   // mayMatch over all the ordinary characters the pattern begins with.
@@ -354,8 +366,20 @@ class LinePattern {
   bool hasSecond() const { return prefix_ >= 2; }
   bool asciiSecond(unsigned char c) const { return prefix_ < 2 || ok_[1][c]; }
 
-  // Whether mayMatch is false for every text that begins with byte 0xC0 + k.
-  bool quietLead(int k) const { return prefix_ > 0 && !ok_[0][0xC0 + k]; }
+  // Whether mayMatch is false for every text that begins with the first byte
+  // of a UTF-8 character of the block of 64 code points (see the other form).
+  bool quietBlock(unsigned block) const {
+    const unsigned lead = block < 32 ? 0xC0 + block : 0xE0 + (block >> 6);
+    return prefix_ > 0 && lead < 256 && !ok_[0][lead];
+  }
+
+  // Whether a byte above 0x7F may begin a text mayMatch may pass, or follow its first byte.
+  bool highMayLead() const {
+    if (prefix_ == 0) return true;
+    for (int c = 0x80; c < 256; ++c)
+      if (ok_[0][c] || (prefix_ >= 2 && ok_[1][c])) return true;
+    return false;
+  }
 
   // matchTreeLine(text, pattern, ...) == 1.
   bool matches(const char* text) const {
@@ -647,11 +671,19 @@ class TreeFileSearch {
       }
     }
     if (!second) lead.secondCount = -1;
-    lead.quietLeads = 0;
-    for (int k = 0; k < 16; ++k) {
-      if ((!perfectTest_ || name_.quietLead(k)) && wildName_.quietLead(k)) lead.quietLeads |= 1u << k;
-    }
+    lead.quietBlock = quietBlockOf;
+    lead.context = this;
+    lead.highApart = (perfectTest_ && name_.highMayLead()) || wildName_.highMayLead();
+#if defined(VOK_UNICODE)
+    lead.settling = nfkcStableBits;
+#endif
     return true;
+  }
+
+  // LeadBytes::quietBlock: no text of the block is a candidate.
+  static bool quietBlockOf(const void* context, unsigned block) {
+    const TreeFileSearch& s = *static_cast<const TreeFileSearch*>(context);
+    return (!s.perfectTest_ || s.name_.quietBlock(block)) && s.wildName_.quietBlock(block);
   }
 
   // The tests of one line: a NUL-terminated text in a buffer of DD_MAXPATH.

@@ -707,22 +707,44 @@ TEST(MatchTreeFile, FastFormGivesTheListsOfTheDirectForm) {
   }
 }
 
+// Which blocks of 64 code points a lead set of the skip test rules out.
+struct QuietBlocks {
+  std::vector<bool> quiet = std::vector<bool>(1024);
+  static bool ask(const void* context, unsigned block) {
+    return static_cast<const QuietBlocks*>(context)->quiet.at(block);
+  }
+};
+
 // The vector skip and the byte loop find the same places, over generated
-// blocks rich in separators, line ends, CRs, NULs, controls and high bytes,
-// at every start and end (the vector loop steps over its lanes' edges).
+// blocks rich in separators, line ends, CRs, NULs, controls and high bytes
+// (two- and three-byte characters, well-formed or not), at every start and
+// end (the vector loop steps over its lanes' edges), with high bytes treated
+// apart or not, with quiet blocks or none, and settling characters or none.
 TEST(LeadScan, VectorSkipFindsThePlacesOfThePlainLoop) {
   std::mt19937 rng(7);
   // (3, 4, 0x13 and 0x14 differ from s and t by bits other than the case bit)
   const std::string alphabet(
       "//\n\rsStTxa.\x01\x0d\x0e\x7f\x80\xc3\xc5\xff\xa9\0"
-      "34\x13\x14",
-      25);
-  const LeadBytes sets[] = {
-      {{'s', 'S'}, 2, {'t', 'T'}, 2, 0},
-      {{'s', 'S'}, 2, {0}, -1, 0x01F8},
-      {{'x'}, 1, {'a', '.', 's'}, 3, 0x0008},
-      {{0}, 0, {0}, -1, 0},
-      {{'a', 'x', 's', 'T'}, 4, {'/', '\n', 'S', 't'}, 4, 0xFFFF},
+      "34\x13\x14\xe0\xe4\xed\xef\xa0\x9f\xbc\xd0",
+      32);
+  QuietBlocks some, all;
+  for (unsigned k = 0; k < 1024; ++k) {
+    some.quiet[k] = rng() % 2 == 0;
+    all.quiet[k] = true;
+  }
+  std::vector<uint64_t> settling(1024);
+  for (auto& word : settling) word = (uint64_t{rng()} << 32) | rng();
+  struct Set {
+    LeadBytes lead;
+    const QuietBlocks* blocks;
+    const uint64_t* settling;
+  };
+  const Set sets[] = {
+      {{{'s', 'S'}, 2, {'t', 'T'}, 2}, nullptr, nullptr},
+      {{{'s', 'S'}, 2, {0}, -1}, &some, settling.data()},
+      {{{'x'}, 1, {'a', '.', 's'}, 3}, &all, nullptr},
+      {{{0}, 0, {0}, -1}, nullptr, settling.data()},
+      {{{'a', 'x', 's', 'T'}, 4, {'/', '\n', 'S', 't'}, 4}, &some, settling.data()},
   };
   for (int round = 0; round < 300; ++round) {
     std::vector<unsigned char> block(200 + rng() % 300);
@@ -730,21 +752,30 @@ TEST(LeadScan, VectorSkipFindsThePlacesOfThePlainLoop) {
     for (auto& c : block)
       c = rng() % sparse == 0 ? static_cast<unsigned char>(alphabet[rng() % alphabet.size()]) : 'q';
     const size_t end = block.size() - 40;  // room for the bytes read beyond the end
-    for (const LeadBytes& lead : sets) {
-      for (bool narrow : {false, true}) {
-        vok::leadscan::useNarrowVectors(narrow);
-        // A finder keeps its last step: it is asked on through the block, as the look-up asks it.
-        LeadFinder finder(lead);
-        for (size_t from = 0; from < end; from += 1 + rng() % 7) {
-          size_t stop = from + rng() % (end - from + 1);
-          const size_t plain = findLeadPlacePlain(block.data(), from, stop, lead);
-          ASSERT_EQ(findLeadPlace(block.data(), from, stop, lead), plain)
-              << "round " << round << " from " << from << " to " << stop << (narrow ? " (16 lanes)" : "");
-          ASSERT_EQ(finder.find(block.data(), from, end), findLeadPlacePlain(block.data(), from, end, lead))
-              << "kept step, round " << round << " from " << from << (narrow ? " (16 lanes)" : "");
+    for (const Set& set : sets) {
+      for (bool highApart : {true, false}) {
+        LeadBytes lead = set.lead;
+        lead.quietBlock = set.blocks ? QuietBlocks::ask : nullptr;
+        lead.context = set.blocks;
+        lead.settling = set.settling;
+        lead.highApart = highApart;
+        for (bool narrow : {false, true}) {
+          vok::leadscan::useNarrowVectors(narrow);
+          // A finder keeps its last step: it is asked on through the block, as the look-up asks it.
+          LeadFinder finder(lead);
+          const std::string how =
+              std::string(narrow ? " (16 lanes)" : "") + (highApart ? "" : " (high bytes plain)");
+          for (size_t from = 0; from < end; from += 1 + rng() % 7) {
+            size_t stop = from + rng() % (end - from + 1);
+            const size_t plain = findLeadPlacePlain(block.data(), from, stop, lead);
+            ASSERT_EQ(findLeadPlace(block.data(), from, stop, lead), plain)
+                << "round " << round << " from " << from << " to " << stop << how;
+            ASSERT_EQ(finder.find(block.data(), from, end), findLeadPlacePlain(block.data(), from, end, lead))
+                << "kept step, round " << round << " from " << from << how;
+          }
         }
+        vok::leadscan::useNarrowVectors(false);
       }
-      vok::leadscan::useNarrowVectors(false);
     }
   }
 }

@@ -452,28 +452,48 @@ bool stableBit(unsigned u) { return nfkcStableUnit(u); }
 
 // matchUnicode skips the library for texts of units marked NFKC-stable. Each
 // such unit decomposes to a starter and marks, so NFKC can only join a unit
-// with its neighbour: checking every unit alone and every pair proves that a
-// text of them alone is its own NFKC.
+// with its neighbour: checking every unit alone, every pair of the fold
+// tables' range and pairs of every block of the BMP with a few others proves
+// it with the next test's facts from the library's data.
 TEST(MatchUnicode, StableUnitsAreTheirOwnNfkc) {
   std::vector<char16_t> stable;
-  for (unsigned u = 0; u < static_cast<unsigned>(kWideFoldSize); ++u) {
+  for (unsigned u = 0; u < static_cast<unsigned>(kNfkcStableSize); ++u) {
+    if (u >= 0xD800 && u < 0xE000) {
+      EXPECT_FALSE(stableBit(u)) << "U+" << std::hex << u << " is a surrogate";
+      continue;
+    }
     const std::u16string one(1, static_cast<char16_t>(u));
     if (!stableBit(u)) {
-      EXPECT_NE(nfkc(one), one) << "U+" << std::hex << u << " could be marked stable";
+      if (u < static_cast<unsigned>(kWideFoldSize)) {
+        EXPECT_NE(nfkc(one), one) << "U+" << std::hex << u << " could be marked stable";
+      }
       continue;
     }
     EXPECT_EQ(nfkc(one), one) << "U+" << std::hex << u;
     stable.push_back(static_cast<char16_t>(u));
   }
   for (unsigned u = 0; u < 128; ++u) EXPECT_TRUE(stableBit(u)) << u;
-  for (char16_t a : stable) {
-    for (char16_t b : stable) {
+  std::vector<char16_t> wide, others;
+  for (char16_t u : stable) (u < kWideFoldSize ? wide : others).push_back(u);
+  for (char16_t a : wide) {
+    for (char16_t b : wide) {
       const std::u16string two{a, b};
       ASSERT_EQ(nfkc(two), two) << std::hex << "U+" << unsigned(a) << " U+" << unsigned(b);
     }
   }
-  EXPECT_FALSE(stableBit(static_cast<unsigned>(kWideFoldSize)));
-  EXPECT_FALSE(stableBit(0x4E2D));
+  const char16_t few[] = {u'a', u'\u00e9', u'\u4e2d', u'\u30ab', u'\uac00', u'\u0915'};
+  for (char16_t a : others) {
+    for (char16_t b : few) {
+      for (const std::u16string& two : {std::u16string{a, b}, std::u16string{b, a}})
+        ASSERT_EQ(nfkc(two), two) << std::hex << "U+" << unsigned(two[0]) << " U+" << unsigned(two[1]);
+    }
+  }
+  EXPECT_TRUE(stableBit(0x4E2D));   // a CJK ideograph
+  EXPECT_FALSE(stableBit(0x3099));  // the combining voiced sound mark joins the kana before it
+  EXPECT_FALSE(stableBit(0xFF9E));  // its halfwidth form becomes that mark
+  EXPECT_FALSE(stableBit(0x1161));  // a Hangul vowel joins the consonant before it
+  EXPECT_FALSE(stableBit(0xFF50));  // fullwidth p is p
+  EXPECT_FALSE(stableBit(static_cast<unsigned>(kNfkcStableSize)));
 }
 
 // What the cut of nfkcStart rests on, checked against the library's own
@@ -487,7 +507,7 @@ TEST(MatchUnicode, StableUnitsAreStartersNothingComposesWith) {
       seconds.insert(parts[1]);
   }
   ASSERT_TRUE(seconds.count(0x0301));  // the table is read: e and the acute make é
-  for (unsigned u = 0; u < static_cast<unsigned>(kWideFoldSize); ++u) {
+  for (unsigned u = 0; u < static_cast<unsigned>(kNfkcStableSize); ++u) {
     if (!stableBit(u)) continue;
     const ucs4_t first = nfkc(std::u16string(1, static_cast<char16_t>(u)), UNINORM_NFKD)[0];
     for (const ucs4_t c : {static_cast<ucs4_t>(u), first}) {
@@ -576,8 +596,9 @@ TEST(MatchUnicode, NfkcStartLimits) {
       {"ab\xcc\xa7", 3, 1, false},
       {"\xff", 3, 0, false},  // malformed
       {"a\xc3", 3, 0, false},
-      {"\xe4\xb8\xad\xe6\x96\x87", 3, 0, false},  // the second character is not known to be stable
-      {"\xe4\xb8\xad", 3, 1, false},              // one character: only its first unit is taken
+      {"\xe4\xb8\xad\xe6\x96\x87", 3, 2, true},   // CJK ideographs are stable
+      {"\xe4\xb8\xad\xef\xbe\x9e", 3, 0, false},  // the halfwidth voiced mark is not
+      {"\xef\xbd\xb6", 3, 1, false},              // one character NFKC changes: only its first unit is taken
   };
   for (const auto& c : cases) {
     const NfkcStart start = nfkcStart(c.text, std::strlen(c.text), out, c.room);
