@@ -76,6 +76,13 @@ function(_vok_make_edition name)
     get_property(libs GLOBAL PROPERTY VOK_MODULE_${key}_LIBS)
     get_property(includes GLOBAL PROPERTY VOK_MODULE_${key}_INCLUDES)
     add_library(${name}-${m} STATIC ${src})
+    # A unit named *_avx2.cpp holds code for processors with AVX2, which its
+    # callers run only after asking the processor.
+    foreach(f ${src})
+      if(f MATCHES "_avx2\\.cpp$" AND CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
+        set_source_files_properties(${f} TARGET_DIRECTORY ${name}-${m} PROPERTIES COMPILE_OPTIONS -mavx2)
+      endif()
+    endforeach()
     target_compile_definitions(${name}-${m} PUBLIC ${definitions})
     target_include_directories(${name}-${m} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated
                                                    ${includes})

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #if defined(__x86_64__) || defined(__SSE2__)
-#include <immintrin.h>
+#include "database/leadlanes.h"
 #define VOK_LEADSCAN_VECTOR 1
 #endif
 
@@ -110,128 +110,16 @@ LeadLanes lanesOf(const LeadBytes& lead) {
   return l;
 }
 
-// The lanes whose byte is treated apart: signed, the bytes above 0x7F are
-// negative, so one compare finds them and the low controls; without
-// kHighApart they are taken out again.
-template <bool kHighApart>
-__attribute__((target("avx2"))) inline __m256i apart32(__m256i x) {
-  const __m256i low = _mm256_cmpgt_epi8(_mm256_set1_epi8(0x0E), x);
-  if (kHighApart) return low;
-  return _mm256_and_si256(low, _mm256_cmpgt_epi8(x, _mm256_set1_epi8(-1)));
-}
-
-template <bool kHighApart>
-inline __m128i apart16(__m128i x) {
-  const __m128i low = _mm_cmplt_epi8(x, _mm_set1_epi8(0x0E));
-  if (kHighApart) return low;
-  return _mm_and_si128(low, _mm_cmpgt_epi8(x, _mm_set1_epi8(-1)));
-}
-
-// scan32 for the lanes of a letter in both cases followed by a letter in
-// both cases: each byte is compared once, with bit 0x20 set.
-template <bool kHighApart>
-__attribute__((target("avx2"))) size_t scan32Folded(const unsigned char* b, size_t i, size_t end,
-                                                    const LeadLanes& l, uint32_t* found) {
-  const __m256i slash = _mm256_set1_epi8('/'), lf = _mm256_set1_epi8('\n'), cr = _mm256_set1_epi8('\r');
-  const __m256i bit = _mm256_set1_epi8(0x20);
-  const __m256i f = _mm256_set1_epi8(l.firstFolded), s = _mm256_set1_epi8(l.secondFolded);
-  for (; i < end; i += 32) {
-    const unsigned char* p = b + i;
-    const __m256i prev = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 1));
-    const __m256i cur = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
-    const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2));
-    const __m256i sep =
-        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(prev, slash), _mm256_cmpeq_epi8(prev, lf)),
-                        _mm256_cmpeq_epi8(prev, cr));
-    const __m256i apart = _mm256_or_si256(apart32<kHighApart>(cur), apart32<kHighApart>(next));
-    const __m256i lead = _mm256_cmpeq_epi8(_mm256_or_si256(cur, bit), f);
-    const __m256i follow =
-        _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_or_si256(next, bit), s), apart32<kHighApart>(after));
-    const __m256i hit = _mm256_and_si256(sep, _mm256_or_si256(apart, _mm256_and_si256(lead, follow)));
-    const unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(hit));
-    if (mask != 0) {
-      *found = mask;
-      return i;
-    }
-  }
-  *found = 0;
-  return end;
-}
-
-// The vector loop from position i (> 0) on, 32 positions a step: the start of
-// the first step with a place, and the mask of the places of those 32
-// positions; end (mask 0) when no step before end has one.
-template <bool kHighApart>
-__attribute__((target("avx2"))) size_t scan32(const unsigned char* b, size_t i, size_t end,
-                                              const LeadLanes& l, uint32_t* found) {
-  const __m256i slash = _mm256_set1_epi8('/'), lf = _mm256_set1_epi8('\n'), cr = _mm256_set1_epi8('\r');
-  const __m256i f0 = _mm256_set1_epi8(l.first[0]), f1 = _mm256_set1_epi8(l.first[1]);
-  const __m256i f2 = _mm256_set1_epi8(l.first[2]), f3 = _mm256_set1_epi8(l.first[3]);
-  const __m256i s0 = _mm256_set1_epi8(l.second[0]), s1 = _mm256_set1_epi8(l.second[1]);
-  const __m256i s2 = _mm256_set1_epi8(l.second[2]), s3 = _mm256_set1_epi8(l.second[3]);
-  const __m256i any = _mm256_set1_epi8(l.anySecond);
-  for (; i < end; i += 32) {
-    const unsigned char* p = b + i;
-    const __m256i prev = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 1));
-    const __m256i cur = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
-    const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2));
-    const __m256i sep =
-        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(prev, slash), _mm256_cmpeq_epi8(prev, lf)),
-                        _mm256_cmpeq_epi8(prev, cr));
-    const __m256i apart = _mm256_or_si256(apart32<kHighApart>(cur), apart32<kHighApart>(next));
-    const __m256i lead =
-        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(cur, f0), _mm256_cmpeq_epi8(cur, f1)),
-                        _mm256_or_si256(_mm256_cmpeq_epi8(cur, f2), _mm256_cmpeq_epi8(cur, f3)));
-    const __m256i follow = _mm256_or_si256(
-        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(next, s0), _mm256_cmpeq_epi8(next, s1)),
-                        _mm256_or_si256(_mm256_cmpeq_epi8(next, s2), _mm256_cmpeq_epi8(next, s3))),
-        _mm256_or_si256(apart32<kHighApart>(after), any));
-    const __m256i hit = _mm256_and_si256(sep, _mm256_or_si256(apart, _mm256_and_si256(lead, follow)));
-    const unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(hit));
-    if (mask != 0) {
-      *found = mask;
-      return i;
-    }
-  }
-  *found = 0;
-  return end;
-}
-
-// The same, 16 positions a step, with the instructions every x86-64 has.
-template <bool kHighApart>
+// The 16-lane loop for a lead set.
 size_t scan16(const unsigned char* b, size_t i, size_t end, const LeadLanes& l, uint32_t* found) {
-  const __m128i slash = _mm_set1_epi8('/'), lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
-  const __m128i f0 = _mm_set1_epi8(l.first[0]), f1 = _mm_set1_epi8(l.first[1]);
-  const __m128i f2 = _mm_set1_epi8(l.first[2]), f3 = _mm_set1_epi8(l.first[3]);
-  const __m128i s0 = _mm_set1_epi8(l.second[0]), s1 = _mm_set1_epi8(l.second[1]);
-  const __m128i s2 = _mm_set1_epi8(l.second[2]), s3 = _mm_set1_epi8(l.second[3]);
-  const __m128i any = _mm_set1_epi8(l.anySecond);
-  for (; i < end; i += 16) {
-    const unsigned char* p = b + i;
-    const __m128i prev = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1));
-    const __m128i cur = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-    const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2));
-    const __m128i sep = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(prev, slash), _mm_cmpeq_epi8(prev, lf)),
-                                     _mm_cmpeq_epi8(prev, cr));
-    const __m128i apart = _mm_or_si128(apart16<kHighApart>(cur), apart16<kHighApart>(next));
-    const __m128i lead = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(cur, f0), _mm_cmpeq_epi8(cur, f1)),
-                                      _mm_or_si128(_mm_cmpeq_epi8(cur, f2), _mm_cmpeq_epi8(cur, f3)));
-    const __m128i follow =
-        _mm_or_si128(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(next, s0), _mm_cmpeq_epi8(next, s1)),
-                                  _mm_or_si128(_mm_cmpeq_epi8(next, s2), _mm_cmpeq_epi8(next, s3))),
-                     _mm_or_si128(apart16<kHighApart>(after), any));
-    const __m128i hit = _mm_and_si128(sep, _mm_or_si128(apart, _mm_and_si128(lead, follow)));
-    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
-    if (mask != 0) {
-      *found = mask;
-      return i;
-    }
-  }
-  *found = 0;
-  return end;
+  using vok::leadscan::lanes::Lanes16;
+  using vok::leadscan::lanes::scanWith;
+  const bool folded = l.firstFolded != 0;
+  if (l.highApart)
+    return folded ? scanWith<Lanes16, true, true>(b, i, end, l, found)
+                  : scanWith<Lanes16, true, false>(b, i, end, l, found);
+  return folded ? scanWith<Lanes16, false, true>(b, i, end, l, found)
+                : scanWith<Lanes16, false, false>(b, i, end, l, found);
 }
 
 bool narrowOnly = false;  // for the tests: the 16-lane loop even where AVX2 is there
@@ -298,13 +186,7 @@ size_t LeadFinder::find(const unsigned char* b, size_t from, size_t end) {
 #if defined(VOK_LEADSCAN_VECTOR)
 // The vector loop for this lead set.
 size_t LeadFinder::scan(bool wide, const unsigned char* b, size_t i, size_t end, uint32_t* mask) const {
-  const bool folded = lanes_.firstFolded != 0;
-  if (lanes_.highApart) {
-    if (!wide) return scan16<true>(b, i, end, lanes_, mask);
-    return folded ? scan32Folded<true>(b, i, end, lanes_, mask) : scan32<true>(b, i, end, lanes_, mask);
-  }
-  if (!wide) return scan16<false>(b, i, end, lanes_, mask);
-  return folded ? scan32Folded<false>(b, i, end, lanes_, mask) : scan32<false>(b, i, end, lanes_, mask);
+  return wide ? vok::leadscan::lanes::scan32(b, i, end, lanes_, mask) : scan16(b, i, end, lanes_, mask);
 }
 #endif
 

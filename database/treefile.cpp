@@ -27,6 +27,7 @@
 #include "database/leadscan.h"
 #include "database/listfile.h"
 #include "database/wildcard.h"
+#include "platform/hostfile.h"
 #include "platform/platform.h"
 
 #if defined(VOK_UNICODE)
@@ -473,7 +474,11 @@ const char* firstCrOrNul(const char* s, size_t n) {
 class ByteLineReader {
  public:
   explicit ByteLineReader(FILE* stream)
-      : stream_(stream), block_(kBlockSize + kPadding), done_(feof(stream) != 0) {}
+      : stream_(stream),
+        fd_(fileno(stream)),
+        at_(fd_ >= 0 ? ftello(stream) : -1),
+        block_(kBlockSize + kPadding),
+        done_(feof(stream) != 0) {}
 
   // The next line (bytes and length, valid until the next call, not
   // NUL-terminated, cut at a NUL byte as a text is); false when no line is left.
@@ -594,16 +599,31 @@ class ByteLineReader {
 
   bool refill() {
     pos_ = 0;
-    end_ = fread(block_.data(), 1, kBlockSize, stream_);
+    end_ = read(block_.data());
     if (finder_ != nullptr) finder_->forget();
     // The bytes after the block read as ones the skip treats apart.
     memset(block_.data() + end_, 0x80, kPadding);
     return end_ != 0;
   }
 
+  // The next bytes of the file, up to a block; 0 at its end or on an error.
+  // Once the mark has been read through the stream, the file is read at its
+  // offset straight into the block: through the stream's buffer every block
+  // was copied once more, as the mark leaves the reads off the buffer's
+  // boundaries.
+  size_t read(char* into) {
+    if (at_ < 0) return fread(into, 1, kBlockSize, stream_);
+    const long long got = hostReadAt(fd_, into, kBlockSize, at_);
+    if (got <= 0) return 0;
+    at_ += got;
+    return static_cast<size_t>(got);
+  }
+
   static constexpr size_t kPadding = 64;  // findLeadPlace reads beyond the end
 
   FILE* stream_;
+  int fd_;
+  long long at_;  // the file's offset of the next read; -1: read through the stream
   std::vector<char> block_;
   LeadFinder* finder_ = nullptr;  // the skip's, told when the block changes
   size_t pos_ = 0;
