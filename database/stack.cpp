@@ -188,10 +188,19 @@ void loadFrom(VokStack stack, const char* path, bool quiet) {
 // How a write of the stack file ended.
 enum class Written { kDone, kFailed, kFileAppeared };
 
-// Writes the stack to its file, the file's lock held; a file that was
-// missing is only made when it still is (else kFileAppeared). kFailed after
-// the message.
-Written writeStackFile(VokStack stack, const char* path, bool missing) {
+// True when the open file fd (the locked stack file) holds exactly content,
+// byte for byte: writing it again would leave the same file.
+bool fileHolds(int fd, const std::string& content) {
+  if (fd < 0) return false;
+  std::string bytes(content.size() + 1, '\0');  // one byte more shows a longer file
+  long long got = hostReadAt(fd, &bytes[0], bytes.size(), 0);
+  return got == static_cast<long long>(content.size()) && bytes.compare(0, content.size(), content) == 0;
+}
+
+// Writes the stack to its file, the file's lock held (lockFd, the open
+// file, or -1); a file that was missing is only made when it still is (else
+// kFileAppeared). kFailed after the message.
+Written writeStackFile(VokStack stack, const char* path, bool missing, int lockFd) {
   // A replacement asks only the directory for permission: a stack file its
   // owner made read-only stays as it is, as an open for writing refuses it.
   const char* host = hostPathOf(path);
@@ -201,6 +210,10 @@ Written writeStackFile(VokStack stack, const char* path, bool missing) {
     reportWriteFailure(path, refusal);
     return Written::kFailed;
   }
+  // A file that already holds every byte of the stack (a run that moved
+  // nowhere new, the second save of a stack move) is left as it is: a
+  // replacement would make and flush to the disk a copy of it.
+  if (!missing && fileHolds(lockFd, stackContent(stack))) return Written::kDone;
   vok::ReplacingFile file(path);
   if (!file.ok()) {
     // No new file may be made beside it, but the file itself may be writable.
@@ -228,7 +241,7 @@ Written saveLocked(VokStack stack, const char* path) {
     if (stackContent(fresh) != h.content) mergeInto(stack, fresh);
     VokStackRelease(fresh, 1);
   }
-  return writeStackFile(stack, path, missing);
+  return writeStackFile(stack, path, missing, lock.fd());
 }
 
 }  // namespace

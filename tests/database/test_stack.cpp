@@ -285,6 +285,35 @@ TEST_F(StackTest, SaveThroughALinkKeepsTheLink) {
   EXPECT_EQ(readFile(file_), "0 0\n/a\n");
 }
 
+// A save whose bytes are already the file's (the second save of a stack
+// move, a run that changed nothing) leaves the file itself in place, while
+// one that differs in any byte, or in length, replaces it.
+TEST_F(StackTest, SaveOfTheBytesOnDiskLeavesTheFileInPlace) {
+  struct Case {
+    const char* name;
+    std::string onDisk;
+    bool kept;
+  } cases[] = {
+      {"the same bytes", "1 0\n/a\n/b\n", true},
+      {"another current slot", "1 1\n/a\n/b\n", false},
+      {"a carriage return", "1 0\r\n/a\n/b\n", false},
+      {"a line more", "1 0\n/a\n/b\n/c\n", false},
+      {"a line less", "1 0\n/a\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeStackFile(c.onDisk);
+    struct stat before;
+    ASSERT_EQ(stat(file_.c_str(), &before), 0);
+    filled(10, {"/a", "/b"}, 1, 0);
+    stackSave(stack_, file_.c_str());
+    struct stat after;
+    ASSERT_EQ(stat(file_.c_str(), &after), 0);
+    EXPECT_EQ(readFile(file_), "1 0\n/a\n/b\n");
+    EXPECT_EQ(after.st_ino == before.st_ino, c.kept);
+  }
+}
+
 // A stack file that cannot be written is reported with the system's reason,
 // and the file of the earlier runs stays as it was.
 TEST_F(StackTest, UnwritableFileIsReportedAndKept) {
