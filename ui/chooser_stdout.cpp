@@ -23,6 +23,24 @@ std::string shownOnStdout(const char* t, bool terminal) {
   return terminal ? std::string(vok::TextGuard(withVisibleControls(t)).get()) : std::string(t);
 }
 
+// Writes the entries of a list one a line, as consolePrintf("%s\n", entry)
+// writes each. A file or a pipe gets every message of the console print as
+// the bytes it formats, so while the run collects standard output for one
+// (stdoutBuffered), the entries go into that buffer as they are, without a
+// console print's conversions for each; a console or terminal gets them
+// through the console print.
+void dumpEntries(nameset list, bool terminal) {
+  if (vok::terminal::stdoutBuffered()) {
+    for (unsigned i = 0; i < list->size; ++i) {
+      if (list->array[i] != nullptr) std::fputs(list->array[i], stdout);
+      std::putchar('\n');
+    }
+    return;
+  }
+  for (unsigned i = 0; i < list->size; ++i)
+    consolePrintf("%s\n", shownOnStdout(list->array[i], terminal).c_str());
+}
+
 }  // namespace
 
 using vok::chooser::stackIsShowable;
@@ -35,8 +53,7 @@ int chooseOnStdout(nameset list, VokStack stack, int perfect, int stdoutMode) {
   if (list != nullptr) {
     sortNameset(list);
     if (dump) {
-      for (unsigned i = 0; i < list->size; ++i)
-        consolePrintf("%s\n", shownOnStdout(list->array[i], terminal).c_str());
+      dumpEntries(list, terminal);
       return kChooseNone;
     }
     for (unsigned i = 0; i < list->size; ++i)

@@ -2,6 +2,7 @@
 // forms (bytes in the byte-text editions), each entry converted once.
 #include <algorithm>
 #include <clocale>
+#include <cstdint>
 #include <cstring>
 #include <cwchar>
 #include <string>
@@ -115,13 +116,53 @@ bool byteOrderCollates(text* a, int left, int right) {
   return true;
 }
 
-// Whether a sorts before b in byte order; a missing text counts as empty.
-bool bytesBefore(const char* a, const char* b) {
-  return std::strcmp(a != nullptr ? a : "", b != nullptr ? b : "") < 0;
+// A text as the byte order compares it: a missing text counts as empty.
+const char* orNothing(const char* t) { return t != nullptr ? t : ""; }
+
+// What the byte order compares a slot by: its text, and the eight bytes of
+// it that follow the beginning all texts of the range share, as one number
+// whose order is theirs (bytes after the text's end count as zeros).
+struct ByteKey {
+  uint64_t window;
+  text slot;  // as it stood in its slot, NULL included
+};
+
+// The length of the beginning that the texts of slots left..right share.
+size_t sharedBeginning(const text* a, int left, int right) {
+  const char* first = orNothing(a[left]);
+  size_t shared = std::strlen(first);
+  for (int i = left + 1; i <= right && shared > 0; ++i) {
+    const char* t = orNothing(a[i]);
+    size_t n = 0;
+    while (n < shared && t[n] == first[n]) ++n;
+    shared = n;
+  }
+  return shared;
+}
+
+// The key of a slot's text, whose first at bytes are the shared beginning.
+ByteKey byteKeyOf(text slot, size_t at) {
+  const char* t = orNothing(slot) + at;
+  uint64_t window = 0;
+  bool ended = false;
+  for (size_t i = 0; i < 8; ++i) {
+    if (!ended && t[i] == '\0') ended = true;
+    window = window << 8 | (ended ? 0u : static_cast<unsigned char>(t[i]));
+  }
+  return {window, slot};
+}
+
+// Whether a sorts before b in byte order (strcmp; a missing text counts as
+// empty): their windows decide, and when these are equal and neither text
+// ends inside them, the bytes after.
+bool byteKeyBefore(const ByteKey& a, const ByteKey& b, size_t at) {
+  if (a.window != b.window) return a.window < b.window;
+  if ((a.window & 0xFF) == 0) return false;  // both end inside the window: equal
+  return std::strcmp(orNothing(a.slot) + at + 8, orNothing(b.slot) + at + 8) < 0;
 }
 
 // How the sort compares two slots.
-enum class Order { collation, keys, bytes };
+enum class Order { collation, keys };
 
 #if !defined(VOK_BYTE_TEXT)
 // Above this many entries the keys would take much memory: the sort then
@@ -143,34 +184,67 @@ namespace {
 // The quicksort of slots left..right, pivot in the middle. The smaller part
 // is sorted by recursion and the larger by the loop: the parts are disjoint,
 // so the order is the same either way, and the depth stays logarithmic for
-// any input. With keys (one per slot, from slot 0), they move with the slots.
-// Every order gives the answers of collatesBefore, so the result is the same.
-void quicksort(text* a, std::vector<SortKey>* keys, Order order, int left, int right) {
-  auto before = [&](int i, int j) {
-#if !defined(VOK_BYTE_TEXT)
-    if (order == Order::keys) return keyBefore((*keys)[i], (*keys)[j], a[i], a[j]);
-#endif
-    if (order == Order::bytes) return bytesBefore(a[i], a[j]);
-    return collatesBefore(a[i], a[j]);
-  };
-  auto swap = [&](int i, int j) {
-    swapItems(a, i, j);
-    if (keys != nullptr) std::swap((*keys)[i], (*keys)[j]);
-  };
+// any input. Slots gives the test (before) and the exchange (swap) of two
+// slots; every test gives the answers of collatesBefore, so the result is the
+// same whichever is used.
+template <class Slots>
+void quicksort(Slots& slots, int left, int right) {
   while (left < right) {
-    swap(left, left + (right - left) / 2);
+    slots.swap(left, left + (right - left) / 2);
     int last = left;
     for (int i = left + 1; i <= right; ++i)
-      if (before(i, left)) swap(++last, i);
-    swap(left, last);
+      if (slots.before(i, left)) slots.swap(++last, i);
+    slots.swap(left, last);
     if (last - left < right - last) {
-      quicksort(a, keys, order, left, last - 1);
+      quicksort(slots, left, last - 1);
       left = last + 1;
     } else {
-      quicksort(a, keys, order, last + 1, right);
+      quicksort(slots, last + 1, right);
       right = last - 1;
     }
   }
+}
+
+// The slots of a text array compared by collatesBefore, or by their keys
+// (one per slot, from slot 0), which move with the slots.
+struct CollatedSlots {
+  text* a;
+  std::vector<SortKey>* keys;
+  Order order;
+
+  bool before(int i, int j) const {
+#if !defined(VOK_BYTE_TEXT)
+    if (order == Order::keys) return keyBefore((*keys)[i], (*keys)[j], a[i], a[j]);
+#endif
+    return collatesBefore(a[i], a[j]);
+  }
+  void swap(int i, int j) {
+    swapItems(a, i, j);
+    if (keys != nullptr) std::swap((*keys)[i], (*keys)[j]);
+  }
+};
+
+// Slots left..right of a text array in byte order, each with its key (the
+// key of slot left first); the exchanges move the keys.
+struct ByteSlots {
+  std::vector<ByteKey> keys;
+  size_t at;  // the length of the shared beginning
+  int left;
+
+  bool before(int i, int j) const { return byteKeyBefore(keys[i - left], keys[j - left], at); }
+  void swap(int i, int j) { std::swap(keys[i - left], keys[j - left]); }
+};
+
+// quicksort of slots left..right in byte order: the exchanges it would make
+// on the slots are made on their keys, which then give the slots their texts
+// in the new order. Most tests are decided by the keys alone, without
+// reading the texts.
+void sortByBytes(text* a, int left, int right) {
+  ByteSlots slots{{}, sharedBeginning(a, left, right), left};
+  slots.keys.reserve(static_cast<size_t>(right - left) + 1);
+  for (int i = left; i <= right; ++i) slots.keys.push_back(byteKeyOf(a[i], slots.at));
+  quicksort(slots, left, right);
+  for (int i = left; i <= right; ++i) a[i] = slots.keys[i - left].slot;
 }
 
 }  // namespace
@@ -185,7 +259,7 @@ void sortNamesetRange(nameset set, int left, int right) {
   right = static_cast<int>(std::min<long>(right, static_cast<long>(set->size) - 1));
   if (left >= right) return;
   if (byteOrderCollates(set->array, left, right))
-    quicksort(set->array, nullptr, Order::bytes, left, right);
+    sortByBytes(set->array, left, right);
   else
     sortNamesetRangeCollated(set, left, right);
 }
@@ -201,11 +275,13 @@ void sortNamesetRangeCollated(nameset set, int left, int right) {
   if (right - left < kMostKeyedEntries) {
     std::vector<SortKey> keys(static_cast<size_t>(right) + 1);
     for (int i = left; i <= right; ++i) keys[i] = sortKeyOf(a[i]);
-    quicksort(a, &keys, Order::keys, left, right);
+    CollatedSlots slots{a, &keys, Order::keys};
+    quicksort(slots, left, right);
     return;
   }
 #endif
-  quicksort(a, nullptr, Order::collation, left, right);
+  CollatedSlots slots{a, nullptr, Order::collation};
+  quicksort(slots, left, right);
 }
 
 // Sorts a whole list in place.

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,9 @@ TEST(ChooserSort, KeysGiveTheLocaleOrderOnAMixedList) {
 // faithfully. Both roads must give the same order: on lists of well-formed
 // entries (those too long to convert included), and on lists with entries
 // that convert with U+FFFD in place of bytes, which take the general road.
+// The byte order compares eight bytes after the beginning that all entries
+// share at once: some lists share beginnings of several lengths, and many of
+// their entries the next eight bytes or a part of them.
 TEST(ChooserSort, ByteOrderGivesTheCollationOrderWhereTheLocaleCollatesByCodePoint) {
   const char* pieces[] = {"a", "B", "/", " ", "-", "\x01", "\x7f", "\xc3\xa9", "\xef\xbf\xbd", "\xee\x80\x80",
                           "\xf0\x9f\x98\x80", "\xf4\x8f\xbf\xbf",
@@ -183,19 +187,23 @@ TEST(ChooserSort, ByteOrderGivesTheCollationOrderWhereTheLocaleCollatesByCodePoi
     ASSERT_TRUE(locale.ok()) << name;
     for (int round = 0; round < 20; ++round) {
       const unsigned kinds = round % 2 == 0 ? wellFormed : sizeof pieces / sizeof *pieces;
+      const std::string shared = std::string("/home/user/").substr(0, round % 4 < 2 ? 0 : round % 12);
       Texts in;
       for (int i = 0; i < 300; ++i) {
-        std::string t;
+        std::string t = shared;
+        if (next() % 2 == 0) t += std::string("abcdefghij").substr(0, next() % 11);
         const unsigned n = next() % 6;
         for (unsigned k = 0; k < n; ++k) t += pieces[next() % kinds];
         if (next() % 50 == 0) t += std::string(DD_MAXPATH, 'x');  // too long to convert
         in.push_back(t);
       }
       nameset fast = listOf(in), general = listOf(in);
-      free(fast->array[7]);  // a missing entry counts as empty
-      fast->array[7] = nullptr;
-      free(general->array[7]);
-      general->array[7] = nullptr;
+      if (round % 3 == 0) {
+        free(fast->array[7]);  // a missing entry counts as empty
+        fast->array[7] = nullptr;
+        free(general->array[7]);
+        general->array[7] = nullptr;
+      }
       sortNamesetRange(fast, 0, 299);
       sortNamesetRangeCollated(general, 0, 299);
       for (unsigned i = 0; i < 300; ++i) {
@@ -391,6 +399,30 @@ TEST_F(StdoutChooser, DumpPrintsTheSortedListAndAsksNothing) {
   EXPECT_EQ(run("2\n", out, [&] { return chooseOnStdout(list_, nullptr, 1, 3); }), -1);
   EXPECT_EQ(out, "/a\n/b\n/c\n");
   EXPECT_EQ(askNumber(), 2);  // standard input was not read
+}
+
+// Inside a run's output session a file gets the dump as the console print
+// writes it outside one: every entry whole, its bytes unchanged, a missing
+// entry as an empty line.
+TEST_F(StdoutChooser, DumpInAnOutputSessionWritesWhatTheConsolePrintWrites) {
+  const std::string longEntry = "/" + std::string(1500, 'x');
+  const std::string expected = "\n/a\n/evil\x1b[2J\x07\n" + longEntry + "\n";
+  for (const bool session : {false, true}) {
+    list_ = listOf({"/evil\x1b[2J\x07", longEntry, "/a", "/missing"});
+    free(list_->array[3]);
+    list_->array[3] = nullptr;
+    std::string out;
+    EXPECT_EQ(run("", out,
+                  [&] {
+                    std::optional<vok::terminal::OutputSession> output;
+                    if (session) output.emplace();
+                    return chooseOnStdout(list_, nullptr, 1, 3);
+                  }),
+              -1);
+    EXPECT_EQ(out, expected) << "session " << session;
+    namesetRelease(list_, 1);
+    list_ = nullptr;
+  }
 }
 
 TEST_F(StdoutChooser, BytesGoUnchangedToAFile) {
