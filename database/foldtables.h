@@ -23,7 +23,13 @@ constexpr int kNfkcStableSize = 0x10000;  // the BMP
 // Such a character also settles the NFKC form of the text before it.
 extern const uint64_t nfkcStableBits[kNfkcStableSize / 64];
 
-// Whether unit u is one of those.
+// Bit u (u below kNfkcStableSize) is set when the first character of unit
+// u's NFKD form is a starter that no composition takes as its second: the
+// NFKC form of a text before such a character is what it is alone. Every
+// stable unit is one.
+extern const uint64_t nfkcSettlingBits[kNfkcStableSize / 64];
+
+// Whether unit u is NFKC-stable.
 inline bool nfkcStableUnit(unsigned u) {
   return u < static_cast<unsigned>(kNfkcStableSize) && ((nfkcStableBits[u >> 6] >> (u & 63)) & 1) != 0;
 }

@@ -51,10 +51,10 @@ inline bool settles(const unsigned char* b, size_t j, const LeadBytes& lead) {
   return cp >= 0 && ((lead.settling[cp >> 6] >> (cp & 63)) & 1) != 0;
 }
 
-// The quiet test at b[i] but for the block's answer: the block of the
-// character at b[i] when that answer decides, -1 when position i is not
+// The quiet test at b[i] but for the answer of quietChars: the code point of
+// the character at b[i] when that answer decides, -1 when position i is not
 // quiet whatever it is, -2 when it is quiet whatever it is.
-inline int quietBlockAt(const unsigned char* b, size_t i, const LeadBytes& lead) {
+inline int quietCharAt(const unsigned char* b, size_t i, const LeadBytes& lead) {
   const unsigned c = b[i];
   if (c < 0x80) {
     const bool quiet = c >= 0x0E && b[i + 1] >= 0x80 &&
@@ -62,18 +62,19 @@ inline int quietBlockAt(const unsigned char* b, size_t i, const LeadBytes& lead)
                        settles(b, i + 1, lead);
     return quiet ? -2 : -1;
   }
-  if (c < 0xC0 || lead.quietBlock == nullptr) return -1;
+  if (c < 0xC0 || lead.quietChars == nullptr) return -1;
   const int cp = bmpCharAt(b, i);
   if (cp < 0 || !settles(b, i + (cp < 0x800 ? 2 : 3), lead)) return -1;
-  return cp >> 6;
+  return cp;
 }
 
 // Whether position i begins a character that cannot begin a candidate's
-// component: one of a block lead's quietBlock rules out, or an ASCII byte
-// that is none of its bytes, each followed by a character that settles it.
+// component: one that lead's quietChars rules out, or an ASCII byte that is
+// none of its bytes, each followed by a character that settles it.
 inline bool quiet(const unsigned char* b, size_t i, const LeadBytes& lead) {
-  const int block = quietBlockAt(b, i, lead);
-  return block == -2 || (block >= 0 && lead.quietBlock(lead.context, static_cast<unsigned>(block)));
+  const int cp = quietCharAt(b, i, lead);
+  if (cp < 0) return cp == -2;
+  return ((lead.quietChars(lead.context, static_cast<unsigned>(cp) >> 6) >> (cp & 63)) & 1) != 0;
 }
 
 // The test of one position after a separator that does not begin a quiet character.
@@ -192,11 +193,14 @@ size_t LeadFinder::scan(bool wide, const unsigned char* b, size_t i, size_t end,
 
 // quiet(b, i, lead_), each block asked of the lead set once.
 bool LeadFinder::quietHere(const unsigned char* b, size_t i) {
-  const int block = quietBlockAt(b, i, lead_);
-  if (block < 0) return block == -2;
-  unsigned char& known = blockQuiet_[block];
-  if (known == 0) known = lead_.quietBlock(lead_.context, static_cast<unsigned>(block)) ? 1 : 2;
-  return known == 1;
+  const int cp = quietCharAt(b, i, lead_);
+  if (cp < 0) return cp == -2;
+  const unsigned block = static_cast<unsigned>(cp) >> 6;
+  if (((asked_[block >> 6] >> (block & 63)) & 1) == 0) {
+    quietChars_[block] = lead_.quietChars(lead_.context, block);
+    asked_[block >> 6] |= uint64_t{1} << (block & 63);
+  }
+  return ((quietChars_[block] >> (cp & 63)) & 1) != 0;
 }
 
 void LeadFinder::forget() { base_ = nullptr; }

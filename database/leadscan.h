@@ -13,11 +13,12 @@ struct LeadBytes {
   int count;                // how many of them (at most 4)
   unsigned char second[4];  // when secondCount >= 0: the ASCII bytes that may follow one of them
   int secondCount;          // how many (at most 4); -1: any byte may follow
-  // When set: whether a component cannot begin with a well-formed two- or
-  // three-byte UTF-8 character of a block of 64 code points (block: the code
-  // point >> 6) when a character that settles it follows (see settling).
-  // Asked once per block and search, and only for the blocks a search meets.
-  bool (*quietBlock)(const void* context, unsigned block) = nullptr;
+  // When set: the characters of a block of 64 code points (block: the code
+  // point >> 6) that cannot begin a component when they are well-formed two-
+  // or three-byte UTF-8 characters that a character settling them follows
+  // (see settling): bit k for code point block * 64 + k. Asked once per
+  // block and search, and only for the blocks a search meets.
+  uint64_t (*quietChars)(const void* context, unsigned block) = nullptr;
   const void* context = nullptr;
   // Bit cp set (cp below 0x10000): the character settles the form of the one
   // before it, which stays what it would be alone. An ASCII byte not treated
@@ -34,7 +35,7 @@ struct LeadBytes {
 
 // The first position i in [from, end) whose byte b[i] follows '/', '\n' or
 // '\r' (the byte before from counts as '\n'), that does not begin a quiet
-// character (see quietBlock), and where
+// character (see quietChars), and where
 //   - b[i] or b[i + 1] is a byte the readers treat apart, or
 //   - b[i] is one of lead's bytes, and b[i + 1] one of its second bytes (any
 //     byte when secondCount is -1) or b[i + 2] a byte treated apart;
@@ -76,8 +77,9 @@ class LeadFinder {
   size_t windowStart_ = 0;
   size_t windowEnd_ = 0;
   unsigned mask_ = 0;
-  // The answers of lead_.quietBlock so far: 0 not asked yet, 1 quiet, 2 not.
-  unsigned char blockQuiet_[1024] = {};
+  // The answers of lead_.quietChars so far, and which blocks it was asked for.
+  uint64_t quietChars_[1024] = {};
+  uint64_t asked_[1024 / 64] = {};
 };
 
 // The same, one byte at a time: the plain form the tests hold the other against.

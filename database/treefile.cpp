@@ -215,23 +215,27 @@ class LinePattern {
   bool hasSecond() const { return prefix_ >= 2 && asciiSecondHolds(); }
   bool asciiSecond(unsigned char c) const { return prefix_ < 2 || ok_[1][c]; }
 
-  // Whether mayMatch is false for every text that begins with a well-formed
-  // character of the given block of 64 code points (U+0080 to U+FFFF) and
-  // goes on with a character that settles it (an NFKC-stable one, or none):
-  // the first unit of each character's NFKC form is one that the first
-  // ordinary character of the pattern does not take. (What follows the
-  // settling character cannot change that unit; an 'a' stands for them all.)
-  bool quietBlock(unsigned block) const {
-    if (prefix_ == 0 || block < 2 || block >= 1024 || !asciiSecondHolds()) return false;
-    for (char32_t cp = block << 6; cp < (block + 1) << 6; ++cp) {
-      if (cp >= 0xD800 && cp < 0xE000) return false;
+  // The characters of the given block of 64 code points (U+0080 to U+FFFF)
+  // for which mayMatch is false for every text that begins with the
+  // character, well-formed, and goes on with a character that settles it
+  // (one of nfkcSettlingBits, or none): the first unit of the character's NFKC form
+  // is one that the first ordinary character of the pattern does not take.
+  // Bit k for code point block * 64 + k. (What follows the settling
+  // character cannot change that unit; an 'a' stands for them all.)
+  uint64_t quietChars(unsigned block) const {
+    if (prefix_ == 0 || block < 2 || block >= 1024 || !asciiSecondHolds()) return 0;
+    uint64_t quiet = 0;
+    for (unsigned k = 0; k < 64; ++k) {
+      const char32_t cp = (block << 6) + k;
+      if (cp >= 0xD800 && cp < 0xE000) continue;
       char text[4];
       const int n = vok::utf::encodeUtf8(cp, text);
       text[n] = 'a';
       char16_t first;
-      if (nfkcStart(text, static_cast<size_t>(n) + 1, &first, 1).units != 1 || takes(0, first)) return false;
+      if (nfkcStart(text, static_cast<size_t>(n) + 1, &first, 1).units == 1 && !takes(0, first))
+        quiet |= uint64_t{1} << k;
     }
-    return true;
+    return quiet;
   }
 
   // Whether a byte above 0x7F may begin or follow the first byte of a text mayMatch may pass.
@@ -367,11 +371,12 @@ class LinePattern {
   bool hasSecond() const { return prefix_ >= 2; }
   bool asciiSecond(unsigned char c) const { return prefix_ < 2 || ok_[1][c]; }
 
-  // Whether mayMatch is false for every text that begins with the first byte
-  // of a UTF-8 character of the block of 64 code points (see the other form).
-  bool quietBlock(unsigned block) const {
+  // The characters of the block of 64 code points for which mayMatch is
+  // false for every text that begins with the first byte of their UTF-8
+  // form (see the other form): all of them or none.
+  uint64_t quietChars(unsigned block) const {
     const unsigned lead = block < 32 ? 0xC0 + block : 0xE0 + (block >> 6);
-    return prefix_ > 0 && lead < 256 && !ok_[0][lead];
+    return prefix_ > 0 && lead < 256 && !ok_[0][lead] ? ~uint64_t{0} : 0;
   }
 
   // Whether a byte above 0x7F may begin a text mayMatch may pass, or follow its first byte.
@@ -691,19 +696,19 @@ class TreeFileSearch {
       }
     }
     if (!second) lead.secondCount = -1;
-    lead.quietBlock = quietBlockOf;
+    lead.quietChars = quietCharsOf;
     lead.context = this;
     lead.highApart = (perfectTest_ && name_.highMayLead()) || wildName_.highMayLead();
 #if defined(VOK_UNICODE)
-    lead.settling = nfkcStableBits;
+    lead.settling = nfkcSettlingBits;
 #endif
     return true;
   }
 
-  // LeadBytes::quietBlock: no text of the block is a candidate.
-  static bool quietBlockOf(const void* context, unsigned block) {
+  // LeadBytes::quietChars: the characters of the block no candidate begins with.
+  static uint64_t quietCharsOf(const void* context, unsigned block) {
     const TreeFileSearch& s = *static_cast<const TreeFileSearch*>(context);
-    return (!s.perfectTest_ || s.name_.quietBlock(block)) && s.wildName_.quietBlock(block);
+    return (s.perfectTest_ ? s.name_.quietChars(block) : ~uint64_t{0}) & s.wildName_.quietChars(block);
   }
 
   // The tests of one line: a NUL-terminated text in a buffer of DD_MAXPATH.

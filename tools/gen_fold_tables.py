@@ -11,7 +11,8 @@ expects at its byte, so a codec that disagrees stops the script instead of
 shifting an entry. The file also holds nfkcStableBits, the UTF-16 units that
 NFKC leaves as they are wherever they stand, which lets the wide matcher skip
 normalising texts made of them alone and tells where a text's NFKC form is
-settled.
+settled, and nfkcSettlingBits, the units that leave the form of the text
+before them as it is.
 
 Usage:
   gen_fold_tables.py                 print the generated source
@@ -199,6 +200,31 @@ def nfkc_stable_bits():
     return words
 
 
+def nfkc_settling_bits():
+    """Bit u is set when the first character of unit u's NFKD form is a starter
+    that nothing composes with as the second of a pair: such a character
+    leaves the NFKC form of the text before it what it is alone. Unassigned
+    code points and surrogates are left out."""
+    seconds = composition_seconds()
+    words = [0] * (STABLE_SIZE // 64)
+    for u in range(STABLE_SIZE):
+        ch = chr(u)
+        if unicodedata.category(ch) in ("Cn", "Cs"):
+            continue
+        first = unicodedata.normalize("NFKD", ch)[0]
+        if unicodedata.combining(first) == 0 and ord(first) not in seconds:
+            words[u // 64] |= 1 << (u % 64)
+    return words
+
+
+def emit_bits(name, words):
+    out = ["const uint64_t %s[kNfkcStableSize / 64] = {" % name]
+    for i in range(0, len(words), 4):
+        cells = ", ".join("0x%016XULL" % word for word in words[i : i + 4])
+        out.append("    /* U+%04X */ %s," % (i * 64, cells))
+    return out + ["};", ""]
+
+
 def rows(values, per_row, fmt, index_fmt):
     lines = []
     for start in range(0, len(values), per_row):
@@ -239,12 +265,8 @@ def generate():
         out += emit_byte(name, byte_table(name, codec))
     out += emit_wide("wideFoldIdentity", list(range(WIDE_SIZE)))
     out += emit_wide("wideFoldTable", wide_table())
-    out.append("const uint64_t nfkcStableBits[kNfkcStableSize / 64] = {")
-    words = nfkc_stable_bits()
-    for i in range(0, len(words), 4):
-        cells = ", ".join("0x%016XULL" % word for word in words[i : i + 4])
-        out.append("    /* U+%04X */ %s," % (i * 64, cells))
-    out += ["};", ""]
+    out += emit_bits("nfkcStableBits", nfkc_stable_bits())
+    out += emit_bits("nfkcSettlingBits", nfkc_settling_bits())
     out.append("// clang-format on")
     return "\n".join(out) + "\n"
 

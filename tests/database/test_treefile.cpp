@@ -707,10 +707,10 @@ TEST(MatchTreeFile, FastFormGivesTheListsOfTheDirectForm) {
   }
 }
 
-// Which blocks of 64 code points a lead set of the skip test rules out.
+// Which characters of each block of 64 code points a lead set of the skip test rules out.
 struct QuietBlocks {
-  std::vector<bool> quiet = std::vector<bool>(1024);
-  static bool ask(const void* context, unsigned block) {
+  std::vector<uint64_t> quiet = std::vector<uint64_t>(1024);
+  static uint64_t ask(const void* context, unsigned block) {
     return static_cast<const QuietBlocks*>(context)->quiet.at(block);
   }
 };
@@ -729,8 +729,8 @@ TEST(LeadScan, VectorSkipFindsThePlacesOfThePlainLoop) {
       32);
   QuietBlocks some, all;
   for (unsigned k = 0; k < 1024; ++k) {
-    some.quiet[k] = rng() % 2 == 0;
-    all.quiet[k] = true;
+    some.quiet[k] = rng() % 3 == 0 ? 0 : (uint64_t{rng()} << 32) | rng();
+    all.quiet[k] = ~uint64_t{0};
   }
   std::vector<uint64_t> settling(1024);
   for (auto& word : settling) word = (uint64_t{rng()} << 32) | rng();
@@ -755,7 +755,7 @@ TEST(LeadScan, VectorSkipFindsThePlacesOfThePlainLoop) {
     for (const Set& set : sets) {
       for (bool highApart : {true, false}) {
         LeadBytes lead = set.lead;
-        lead.quietBlock = set.blocks ? QuietBlocks::ask : nullptr;
+        lead.quietChars = set.blocks ? QuietBlocks::ask : nullptr;
         lead.context = set.blocks;
         lead.settling = set.settling;
         lead.highApart = highApart;

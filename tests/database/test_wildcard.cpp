@@ -496,9 +496,11 @@ TEST(MatchUnicode, StableUnitsAreTheirOwnNfkc) {
   EXPECT_FALSE(stableBit(static_cast<unsigned>(kNfkcStableSize)));
 }
 
-// What the cut of nfkcStart rests on, checked against the library's own
-// data: a stable unit, and the first character of its decomposition, are
-// starters that no canonical composition takes as its second character.
+// What the cut of nfkcStart and the skip's settling characters rest on,
+// checked against the library's own data: a stable unit, and the first
+// character of its decomposition, are starters that no canonical
+// composition takes as its second character; the first character of a
+// settling unit's decomposition is one.
 TEST(MatchUnicode, StableUnitsAreStartersNothingComposesWith) {
   std::set<ucs4_t> seconds;
   for (ucs4_t cp = 0; cp < 0x110000; ++cp) {
@@ -508,13 +510,20 @@ TEST(MatchUnicode, StableUnitsAreStartersNothingComposesWith) {
   }
   ASSERT_TRUE(seconds.count(0x0301));  // the table is read: e and the acute make é
   for (unsigned u = 0; u < static_cast<unsigned>(kNfkcStableSize); ++u) {
-    if (!stableBit(u)) continue;
+    const bool settling = ((nfkcSettlingBits[u >> 6] >> (u & 63)) & 1) != 0;
+    if (!stableBit(u) && !settling) continue;
+    EXPECT_TRUE(settling) << std::hex << "U+" << u << " is stable";
+    EXPECT_FALSE(u >= 0xD800 && u < 0xE000) << std::hex << "U+" << u;
     const ucs4_t first = nfkc(std::u16string(1, static_cast<char16_t>(u)), UNINORM_NFKD)[0];
-    for (const ucs4_t c : {static_cast<ucs4_t>(u), first}) {
+    std::vector<ucs4_t> starters = {first};
+    if (stableBit(u)) starters.push_back(u);
+    for (const ucs4_t c : starters) {
       EXPECT_EQ(uc_combining_class(c), 0) << std::hex << "U+" << u << " U+" << c;
       EXPECT_EQ(seconds.count(c), 0u) << std::hex << "U+" << u << " U+" << c;
     }
   }
+  EXPECT_FALSE((nfkcSettlingBits[0xFF9E >> 6] >> (0xFF9E & 63)) & 1);  // the halfwidth voiced mark
+  EXPECT_TRUE((nfkcSettlingBits[0xFF4F >> 6] >> (0xFF4F & 63)) & 1);   // fullwidth o is o
 }
 
 // What pathFollowsName rests on: '/' and '*' are stable starters (above),
