@@ -406,6 +406,21 @@ bool alreadyNfkc(const char16_t* s, std::size_t length) {
 using vok::utf::decodeUtf8;
 using vok::utf::encodeUtf16;
 
+// The first unit of a normal form (NFKC or NFKD) of one code point (not
+// NUL), or -1 when the library fails.
+long firstUnitOfForm(char32_t cp, uninorm_t form) {
+  char16_t units[2];
+  const int n = encodeUtf16(cp, units);
+  char16_t buffer[32];
+  std::size_t length = sizeof buffer / sizeof buffer[0];
+  uint16_t* r = u16_normalize(form, reinterpret_cast<const uint16_t*>(units), static_cast<std::size_t>(n),
+                              reinterpret_cast<uint16_t*>(buffer), &length);
+  if (r == nullptr) return -1;
+  const long first = length > 0 ? r[0] : -1;
+  if (r != reinterpret_cast<uint16_t*>(buffer)) std::free(r);
+  return first;
+}
+
 // The first unit of the NFKC form of one code point (not NUL), or -1 when the
 // library fails. Lines share few leading characters that NFKC changes, so
 // the answers are kept in a small table by code point.
@@ -417,18 +432,33 @@ long nfkcFirstUnitOf(char32_t cp) {
   static Slot slots[256];
   Slot& slot = slots[cp & 255];
   if (slot.cp == cp) return slot.first;
-  char16_t units[2];
-  const int n = encodeUtf16(cp, units);
-  char16_t buffer[32];
-  std::size_t length = sizeof buffer / sizeof buffer[0];
-  uint16_t* r = u16_normalize(UNINORM_NFKC, reinterpret_cast<const uint16_t*>(units),
-                              static_cast<std::size_t>(n), reinterpret_cast<uint16_t*>(buffer), &length);
-  if (r == nullptr) return -1;
-  const long first = length > 0 ? r[0] : -1;
-  if (r != reinterpret_cast<uint16_t*>(buffer)) std::free(r);
+  const long first = firstUnitOfForm(cp, UNINORM_NFKC);
   if (first < 0) return -1;
   slot = {cp, static_cast<char16_t>(first)};
   return first;
+}
+
+// Whether a character (not NUL) settles the NFKC form of the text before it:
+// a stable unit does, and so does any character whose NFKD form begins with
+// one, such as a fullwidth letter or a ligature. (That unit is a starter,
+// which no mark after it reorders across and which no composition takes as
+// its second character; what follows it composes with it or later starters.)
+// The library's answers for the others are kept in a small table.
+bool settlesTextBefore(char32_t cp) {
+  if (nfkcStableUnit(cp)) return true;
+  struct Slot {
+    char32_t cp;  // 0: empty
+    bool settles;
+  };
+  static Slot slots[256];
+  Slot& slot = slots[cp & 255];
+  if (slot.cp == cp) return slot.settles;
+  const long first = firstUnitOfForm(cp, UNINORM_NFKD);
+  if (first < 0) return false;  // not asked again: the library failed
+  // (A surrogate begins a character outside the BMP, none of which is stable.)
+  slot = {cp, !vok::utf::isSurrogate(static_cast<char32_t>(first)) &&
+                  nfkcStableUnit(static_cast<unsigned>(first))};
+  return slot.settles;
 }
 
 // Whether a normalisation may be skipped for a text that is already in NFKC.
@@ -593,11 +623,13 @@ int matchUnicodePrepared(const char* text, const char16_t* patternNfkc, const Wi
 // NFKC works on the canonical decomposition, and a unit marked NFKC-stable
 // decomposes to a starter that nothing composes with as the second of a pair:
 // nothing after it reaches back over it. So the form of a text cut before
-// such a unit is the form of the part before the cut followed by the form of
-// the rest; the form of a stable unit alone is the unit. The first character
-// contributes the first unit of its own form when the second character is
-// stable (or the text ends), and every later stable character its own unit
-// when the character after it is stable too (or the text ends).
+// such a unit, or before a character whose decomposition begins with one
+// (settlesTextBefore), is the form of the part before the cut followed by the
+// form of the rest; the form of a stable unit alone is the unit. Each
+// character whose next character settles it (or that ends the text) has its
+// own form there: a stable one contributes itself, and the first other one
+// the first unit of its form, which ends the units given (the rest of that
+// form is not looked at).
 NfkcStart nfkcStart(const char* s, std::size_t n, char16_t* out, int room) {
   if (s == nullptr || room <= 0) return {0, false};
   if (n == 0) return {0, true};
@@ -607,19 +639,18 @@ NfkcStart nfkcStart(const char* s, std::size_t n, char16_t* out, int room) {
   if (length == 0) return {0, false};  // malformed: the conversion replaces it
   std::size_t at = static_cast<std::size_t>(length);
   int units = 0;
-  bool firstStable = nfkcStableUnit(cp);
   for (;;) {
-    // cp, the character before position at, is settled when the next one is stable or there is none.
+    // cp, the character before position at, is settled when the next one settles it or there is none.
     char32_t next = 0;
     if (at < n) {
       length = decodeUtf8(b + at, n - at, next);
-      if (length == 0 || !nfkcStableUnit(next)) return {units, false};
+      if (length == 0 || !settlesTextBefore(next)) return {units, false};
     }
-    if (units == 0 && !firstStable) {
+    if (!nfkcStableUnit(cp)) {
       const long first = nfkcFirstUnitOf(cp);
-      if (first < 0) return {0, false};
+      if (first < 0) return {units, false};
       out[units++] = static_cast<char16_t>(first);
-      return {units, false};  // the rest of its form is not looked at
+      return {units, false};
     }
     out[units++] = static_cast<char16_t>(cp);
     if (at >= n) return {units, true};

@@ -561,9 +561,13 @@ TEST(MatchUnicode, NfkcStartIsTheBeginningOfTheForm) {
     for (char32_t b : someSeconds) pairs.push_back({a, b});
   for (char32_t a : {char32_t('s'), char32_t(0xC5), char32_t(0x1C4), char32_t(0xFB01), char32_t(0x4E2D)})
     for (char32_t b : stable) pairs.push_back({a, b});
-  for (char32_t a : {char32_t('s'), char32_t(0xFB01)})
-    for (char32_t b :
-         {char32_t(0x0301), char32_t(0x0327), char32_t(0x00BD), char32_t(0xFF55), char32_t(0x4E2D)})
+  // Seconds that are not stable: ones whose decomposition begins with a
+  // stable unit (a fullwidth letter, ligatures, the Angstrom sign, a circled
+  // digit, a letter outside the BMP), and ones whose decomposition does not
+  // (marks, a Hangul final that composes with the syllable before it).
+  for (char32_t a : {char32_t('s'), char32_t(0xFB01), char32_t(0xFF26), char32_t(0xAC00), char32_t(0x1D400)})
+    for (char32_t b : {0x0301, 0x0327, 0x00BD, 0xFF55, 0x4E2D, 0xFB01, 0x212B, 0x2460, 0x1D400, 0xFDFA,
+                       0x0344, 0xFF9E, 0x3099, 0x11A8, 0x0F73})
       pairs.push_back({a, b});
   int settled = 0, total = 0;
   for (const auto& [a, b] : pairs) {
@@ -608,6 +612,9 @@ TEST(MatchUnicode, NfkcStartLimits) {
       {"\xe4\xb8\xad\xe6\x96\x87", 3, 2, true},   // CJK ideographs are stable
       {"\xe4\xb8\xad\xef\xbe\x9e", 3, 0, false},  // the halfwidth voiced mark is not
       {"\xef\xbd\xb6", 3, 1, false},              // one character NFKC changes: only its first unit is taken
+      {"\xef\xbc\xa6\xef\xbd\x95ll", 3, 1, false},  // Ｆｕll: the fullwidth u settles the F before it
+      {"a\xef\xbd\x95", 3, 2, false},               // aｕ: a, then the first unit of the u
+      {"\xea\xb0\x80\xe1\x86\xa8", 3, 0, false},    // a Hangul final composes with the syllable before it
   };
   for (const auto& c : cases) {
     const NfkcStart start = nfkcStart(c.text, std::strlen(c.text), out, c.room);
