@@ -80,8 +80,10 @@ bool sameNoCase(const char* a, const char* b) {
 // A hash index over the texts of a list under sameNoCase, so that the
 // duplicate test of a candidate does not walk a list of many thousand matches.
 // It is filled from the list on first use and told about every text added.
-// Each slot keeps the hash of its text: a text is hashed once, and texts are
-// compared only when their hashes are equal.
+// A slot holds a text's position in the list and the high half of its hash,
+// which also chooses the slot: the slots of many thousand texts stay small
+// enough for the cache, a text is hashed once (the table grows by the halves
+// it holds), and texts are compared only when their halves are equal.
 class CaselessIndex {
  public:
   explicit CaselessIndex(nameset list) : list_(list) {}
@@ -95,24 +97,26 @@ class CaselessIndex {
   // listHasNoCase(t, list), for the hash h of t.
   bool contains(const char* t, size_t h) {
     if (!built_) build();
-    for (size_t i = h & mask(); slots_[i].text; i = (i + 1) & mask()) {
-      if (slots_[i].hash == h && same(slots_[i].text, t)) return true;
+    const uint32_t tag = tagOf(h);
+    for (size_t i = tag & mask(); slots_[i].place != 0; i = (i + 1) & mask()) {
+      if (slots_[i].tag == tag && same(namesetAt(slots_[i].place - 1, list_), t)) return true;
     }
     return false;
   }
 
-  // Records a text just appended to the list, with its hash.
-  void add(const char* t, size_t h) {
-    if (built_) insert(t, h);
+  // Records the text just appended to the list (its last slot), with its hash.
+  void add(size_t h) {
+    if (built_) insert(namesetCount(list_) - 1, tagOf(h));
   }
 
  private:
   struct Slot {
-    const char* text;  // nullptr: empty
-    size_t hash;
+    uint32_t tag;    // the high half of the text's hash
+    uint32_t place;  // its position in the list plus one; 0: empty
   };
 
   size_t mask() const { return slots_.size() - 1; }
+  static uint32_t tagOf(size_t h) { return static_cast<uint32_t>(static_cast<uint64_t>(h) >> 32); }
 
   // sameNoCase through the folding table.
   bool same(const char* a, const char* b) const {
@@ -145,27 +149,28 @@ class CaselessIndex {
     built_ = true;
     for (int c = 0; c < 256; ++c)
       fold_[c] = static_cast<unsigned char>(foldByte(static_cast<unsigned char>(c)));
-    slots_.assign(64, Slot{nullptr, 0});
+    slots_.assign(64, Slot{0, 0});
     unsigned n = namesetCount(list_);
     for (unsigned i = 0; i < n; ++i) {
-      if (const char* t = namesetAt(i, list_)) insert(t, hashOf(t));
+      if (const char* t = namesetAt(i, list_)) insert(i, tagOf(hashOf(t)));
     }
   }
 
-  void insert(const char* t, size_t h) {
+  // Records the text at a position of the list (not NULL), with its tag.
+  void insert(unsigned position, uint32_t tag) {
     if ((used_ + 1) * 2 > slots_.size()) grow();
-    size_t i = h & mask();
-    while (slots_[i].text) i = (i + 1) & mask();
-    slots_[i] = Slot{t, h};
+    size_t i = tag & mask();
+    while (slots_[i].place != 0) i = (i + 1) & mask();
+    slots_[i] = Slot{tag, position + 1};
     ++used_;
   }
 
   void grow() {
-    std::vector<Slot> old(slots_.size() * 2, Slot{nullptr, 0});
+    std::vector<Slot> old(slots_.size() * 2, Slot{0, 0});
     old.swap(slots_);
     used_ = 0;
     for (const Slot& s : old) {
-      if (s.text) insert(s.text, s.hash);
+      if (s.place != 0) insert(s.place - 1, s.tag);
     }
   }
 
@@ -748,7 +753,7 @@ class TreeFileSearch {
     if (rejectedByFilters(entry, filters_)) return;
     text copy = textNew(entry);
     addToNamesetArray(copy, target);
-    index.add(copy, hash);
+    index.add(hash);
   }
 
   LinePattern name_;

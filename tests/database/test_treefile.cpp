@@ -277,6 +277,17 @@ TEST(MatchTreeFile, ManyMatchesAreDuplicateTestedAgainstTheWholeList) {
   ASSERT_EQ(r.perfect.size(), 3000u);
   EXPECT_EQ(r.perfect.front(), "/d0/lib");
   EXPECT_EQ(r.perfect.back(), "/d2999/lib");
+  // A list that holds entries before the search (a NULL slot among them), as
+  // for a later tree file of the same request: they are tested against too.
+  TempDir dir;
+  writeFile(dir / "treedata.vok", lines);
+  Lists lists;
+  addToNamesetArray(textNew("/D7/Lib"), lists.perfect);
+  addToNamesetArray(nullptr, lists.perfect);
+  lists.match("lib", dir / "treedata.vok");
+  EXPECT_EQ(namesetCount(lists.perfect), 3001u);
+  lists.match("lib", dir / "treedata.vok");  // the same file again adds nothing
+  EXPECT_EQ(namesetCount(lists.perfect), 3001u);
 }
 
 TEST(MatchTreeFile, MissingTreeFileIsReportedAndSkipped) {
