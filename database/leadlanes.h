@@ -109,8 +109,20 @@ inline size_t scanWith(const unsigned char* b, size_t i, size_t end, const LeadL
           L::orV(L::orV(L::orV(L::eq(next, s0), L::eq(next, s1)), L::orV(L::eq(next, s2), L::eq(next, s3))),
                  L::orV(isApart<L, kHighApart>(after), any));
     }
-    const V wanted = L::orV(eitherApart<L, kHighApart>(cur, next), L::andV(lead, follow));
-    const unsigned mask = L::mask(L::andV(L::separators(prev), wanted));
+    const V sep = L::separators(prev);
+    const V apart = eitherApart<L, kHighApart>(cur, next);
+    const V led = L::andV(lead, follow);
+    unsigned mask = L::mask(L::andV(sep, L::orV(apart, led)));
+    if (mask != 0 && l.tailCount > 0) {
+      // The tail bytes, for the steps with a place only.
+      V ok = L::eq(bit, bit), unknown = L::andV(ok, L::splat(0));
+      for (int k = 0; k < l.tailCount; ++k) {
+        const V at = L::load(p + 2 + k), after = L::load(p + 3 + k);
+        unknown = L::orV(unknown, eitherApart<L, kHighApart>(at, after));
+        ok = L::andV(ok, L::orV(unknown, L::eq(L::orV(at, L::splat(l.tailFold[k])), L::splat(l.tail[k]))));
+      }
+      mask = L::mask(L::andV(sep, L::orV(apart, L::andV(led, ok))));
+    }
     if (mask != 0) {
       *found = mask;
       return i;

@@ -81,7 +81,16 @@ inline bool quiet(const unsigned char* b, size_t i, const LeadBytes& lead) {
 inline bool placeAfterSeparator(const unsigned char* b, size_t i, const LeadBytes& lead) {
   if (apart(b[i], lead) || apart(b[i + 1], lead)) return true;
   if (!among(b[i], lead.bytes, lead.count)) return false;
-  return lead.secondCount < 0 || among(b[i + 1], lead.second, lead.secondCount) || apart(b[i + 2], lead);
+  if (lead.secondCount < 0) return true;
+  if (!among(b[i + 1], lead.second, lead.secondCount) && !apart(b[i + 2], lead)) return false;
+  // The tail bytes, up to the first one that is, or is followed by, a byte
+  // treated apart: from there on the characters are not known.
+  for (int k = 0; k < lead.tailCount; ++k) {
+    const size_t j = i + 2 + static_cast<size_t>(k);
+    if (apart(b[j], lead) || apart(b[j + 1], lead)) return true;
+    if ((b[j] | lead.tailFold[k]) != lead.tail[k]) return false;
+  }
+  return true;
 }
 
 // The test of one position whose previous byte is prev.
@@ -108,6 +117,11 @@ LeadLanes lanesOf(const LeadBytes& lead) {
     l.secondFolded = static_cast<char>(lead.second[0] | 0x20);
   }
   l.highApart = lead.highApart;
+  l.tailCount = lead.secondCount < 0 ? 0 : lead.tailCount;
+  for (int k = 0; k < l.tailCount && k < 6; ++k) {
+    l.tail[k] = static_cast<char>(lead.tail[k]);
+    l.tailFold[k] = static_cast<char>(lead.tailFold[k]);
+  }
   return l;
 }
 

@@ -220,6 +220,11 @@ class LinePattern {
   bool hasSecond() const { return prefix_ >= 2 && asciiSecondHolds(); }
   bool asciiSecond(unsigned char c) const { return prefix_ < 2 || ok_[1][c]; }
 
+  // The same for the character at pos (2 to 7), for a text whose first
+  // pos + 2 bytes are ASCII.
+  bool hasAt(int pos) const { return prefix_ > pos && asciiSecondHolds(); }
+  bool asciiAt(int pos, unsigned char c) const { return prefix_ <= pos || ok_[pos][c]; }
+
   // The characters of the given block of 64 code points (U+0080 to U+FFFF)
   // for which mayMatch is false for every text that begins with the
   // character, well-formed, and goes on with a character that settles it
@@ -375,6 +380,10 @@ class LinePattern {
   // Whether mayMatch tests the second byte, and may be true when it is c.
   bool hasSecond() const { return prefix_ >= 2; }
   bool asciiSecond(unsigned char c) const { return prefix_ < 2 || ok_[1][c]; }
+
+  // The same for the byte at pos (2 to 7).
+  bool hasAt(int pos) const { return prefix_ > pos; }
+  bool asciiAt(int pos, unsigned char c) const { return prefix_ <= pos || ok_[pos][c]; }
 
   // The characters of the block of 64 code points for which mayMatch is
   // false for every text that begins with the first byte of their UTF-8
@@ -701,6 +710,7 @@ class TreeFileSearch {
       }
     }
     if (!second) lead.secondCount = -1;
+    if (second) tailBytes(lead);
     lead.quietChars = quietCharsOf;
     lead.context = this;
     lead.highApart = (perfectTest_ && name_.highMayLead()) || wildName_.highMayLead();
@@ -708,6 +718,35 @@ class TreeFileSearch {
     lead.settling = nfkcSettlingBits;
 #endif
     return true;
+  }
+
+  // The tail of the lead set: for each position from 2 on, as long as the
+  // ASCII bytes a candidate may have there are one byte or one letter in its
+  // two cases.
+  void tailBytes(LeadBytes& lead) const {
+    lead.tailCount = 0;
+    for (int pos = 2; pos < 8 && lead.tailCount < 6; ++pos) {
+      if ((perfectTest_ && !name_.hasAt(pos)) || !wildName_.hasAt(pos)) return;
+      unsigned char taken[2];
+      int n = 0;
+      for (int c = 1; c < 0x80; ++c) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (!(perfectTest_ && name_.asciiAt(pos, u)) && !wildName_.asciiAt(pos, u)) continue;
+        if (n == 2) return;
+        taken[n++] = u;
+      }
+      const unsigned char lower = taken[0] | 0x20;
+      if (n == 1) {
+        lead.tail[lead.tailCount] = taken[0];
+        lead.tailFold[lead.tailCount] = 0;
+      } else if (n == 2 && (taken[0] ^ taken[1]) == 0x20 && lower >= 'a' && lower <= 'z') {
+        lead.tail[lead.tailCount] = lower;
+        lead.tailFold[lead.tailCount] = 0x20;
+      } else {
+        return;
+      }
+      ++lead.tailCount;
+    }
   }
 
   // LeadBytes::quietChars: the characters of the block no candidate begins with.

@@ -730,14 +730,15 @@ struct QuietBlocks {
 // blocks rich in separators, line ends, CRs, NULs, controls and high bytes
 // (two- and three-byte characters, well-formed or not), at every start and
 // end (the vector loop steps over its lanes' edges), with high bytes treated
-// apart or not, with quiet blocks or none, and settling characters or none.
+// apart or not, with quiet blocks or none, settling characters or none, and
+// tails of every length.
 TEST(LeadScan, VectorSkipFindsThePlacesOfThePlainLoop) {
   std::mt19937 rng(7);
   // (3, 4, 0x13 and 0x14 differ from s and t by bits other than the case bit)
   const std::string alphabet(
       "//\n\rsStTxa.\x01\x0d\x0e\x7f\x80\xc3\xc5\xff\xa9\0"
-      "34\x13\x14\xe0\xe4\xed\xef\xa0\x9f\xbc\xd0",
-      32);
+      "34\x13\x14\xe0\xe4\xed\xef\xa0\x9f\xbc\xd0" "AX",
+      34);
   QuietBlocks some, all;
   for (unsigned k = 0; k < 1024; ++k) {
     some.quiet[k] = rng() % 3 == 0 ? 0 : (uint64_t{rng()} << 32) | rng();
@@ -757,6 +758,9 @@ TEST(LeadScan, VectorSkipFindsThePlacesOfThePlainLoop) {
       {{{0}, 0, {0}, -1}, nullptr, settling.data()},
       {{{'a', 'x', 's', 'T'}, 4, {'/', '\n', 'S', 't'}, 4}, &some, settling.data()},
   };
+  // Tails: a letter in both cases, a byte, and the case bit set on a byte that is no letter.
+  const unsigned char tail[6] = {'a', 'x', 's', '.' | 0x20, 't', 'a'};
+  const unsigned char tailFold[6] = {0x20, 0, 0x20, 0x20, 0x20, 0};
   for (int round = 0; round < 300; ++round) {
     std::vector<unsigned char> block(200 + rng() % 300);
     const size_t sparse = 1 + rng() % 40;  // some blocks are mostly plain letters
@@ -770,6 +774,9 @@ TEST(LeadScan, VectorSkipFindsThePlacesOfThePlainLoop) {
         lead.context = set.blocks;
         lead.settling = set.settling;
         lead.highApart = highApart;
+        lead.tailCount = static_cast<int>(rng() % 7);
+        std::copy(tail, tail + 6, lead.tail);
+        std::copy(tailFold, tailFold + 6, lead.tailFold);
         for (bool narrow : {false, true}) {
           vok::leadscan::useNarrowVectors(narrow);
           // A finder keeps its last step: it is asked on through the block, as the look-up asks it.
