@@ -381,8 +381,14 @@ class LinePattern {
   bool hasSecond() const { return prefix_ >= 2; }
   bool asciiSecond(unsigned char c) const { return prefix_ < 2 || ok_[1][c]; }
 
-  // The same for the byte at pos (2 to 7).
-  bool hasAt(int pos) const { return prefix_ > pos; }
+  // The same for the byte at pos (2 to 7), which must not be one above 0x7F
+  // (the skip compares no such byte there).
+  bool hasAt(int pos) const {
+    if (prefix_ <= pos) return false;
+    for (int c = 0x80; c < 256; ++c)
+      if (ok_[pos][c]) return false;
+    return true;
+  }
   bool asciiAt(int pos, unsigned char c) const { return prefix_ <= pos || ok_[pos][c]; }
 
   // The characters of the block of 64 code points for which mayMatch is
