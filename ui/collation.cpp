@@ -105,7 +105,17 @@ bool collatesByCodePoint() {
 // Whether t is well-formed UTF-8 (no overlong form, no surrogate, nothing
 // past U+10FFFF), which the conversion takes over unchanged; a byte that is
 // not is converted to U+FFFD, whose order is not the byte's.
-bool wellFormedUtf8(const char* t) { return vok::utf::isWellFormedUtf8(t, std::strlen(t)); }
+// ASCII bytes are checked eight at a time: each is a whole character.
+bool wellFormedUtf8(const char* t) {
+  const size_t n = std::strlen(t);
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, t + i, 8);
+    if ((word & 0x8080808080808080ull) != 0) break;
+  }
+  return vok::utf::isWellFormedUtf8(t + i, n - i);
+}
 
 // Whether byte order gives the collation order of slots left..right.
 bool byteOrderCollates(text* a, int left, int right) {

@@ -220,6 +220,21 @@ TEST(ChooserSort, ByteOrderGivesTheCollationOrderWhereTheLocaleCollatesByCodePoi
   }
 }
 
+// A byte that is no part of well-formed UTF-8 converts to U+FFFD, which
+// sorts before U+1F600, whose first byte is lower: the sort must see the
+// byte wherever it stands, also after a long ASCII beginning.
+TEST(ChooserSort, AStrayByteAfterAsciiTakesTheCollation) {
+  LocaleScope locale("C");
+  ASSERT_TRUE(locale.ok());
+  for (size_t length = 0; length <= 20; ++length) {
+    const std::string ascii(length, 'a');
+    nameset set = listOf({ascii + "\xf0\x9f\x98\x80", ascii + "\xff"});
+    sortNameset(set);
+    EXPECT_EQ(textsOf(set), (Texts{ascii + "\xff", ascii + "\xf0\x9f\x98\x80"})) << length;
+    namesetRelease(set, 1);
+  }
+}
+
 TEST(ChooserSort, RangeSortsOnlyItsSlotsAndIgnoresBadInput) {
   nameset set = listOf({"/d", "/c", "/b", "/a"});
   sortNamesetRange(set, 1, 2);
