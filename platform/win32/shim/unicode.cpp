@@ -1,6 +1,9 @@
 // UTF-8 and UTF-16 encoding steps of the Win32 layer.
 #include "platform/win32/shim/unicode.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace win32shim {
 
 size_t decodeUtf8(const unsigned char* s, size_t n, char32_t& cp, bool& valid) {
@@ -49,7 +52,14 @@ void appendWideOfHostBytes(const char* s, size_t n, std::u16string& out) {
   char16_t* to = &out[0] + start;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(s);
   while (n > 0) {
-    if (*p < 0x80) {  // ASCII stands as itself; most names are nothing else
+    // ASCII stands as itself; most names are nothing else, eight bytes at a time
+    uint64_t block = 0;
+    if (n >= sizeof block && (std::memcpy(&block, p, sizeof block), (block & 0x8080808080808080u) == 0)) {
+      for (size_t i = 0; i < sizeof block; ++i) to[i] = p[i];
+      to += sizeof block, p += sizeof block, n -= sizeof block;
+      continue;
+    }
+    if (*p < 0x80) {
       *to++ = static_cast<char16_t>(*p);
       ++p, --n;
       continue;
