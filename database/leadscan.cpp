@@ -160,6 +160,21 @@ LeadFinder::LeadFinder(const LeadBytes& lead) : lead_(lead) {
 #endif
 }
 
+// quiet(b, i, lead_), each block asked of the lead set once.
+inline bool LeadFinder::quietHere(const unsigned char* b, size_t i) {
+  const int cp = quietCharAt(b, i, lead_);
+  if (cp < 0) return cp == -2;
+  const unsigned block = static_cast<unsigned>(cp) >> 6;
+  if (((asked_[block >> 6] >> (block & 63)) & 1) == 0) ask(block);
+  return ((quietChars_[block] >> (cp & 63)) & 1) != 0;
+}
+
+// Asks the lead set for the quiet characters of a block.
+void LeadFinder::ask(unsigned block) {
+  quietChars_[block] = lead_.quietChars(lead_.context, block);
+  asked_[block >> 6] |= uint64_t{1} << (block & 63);
+}
+
 // The first place at or after from (where from counts as following a line
 // end), from the mask of the last vector step when it covers from.
 size_t LeadFinder::find(const unsigned char* b, size_t from, size_t end) {
@@ -204,18 +219,6 @@ size_t LeadFinder::scan(bool wide, const unsigned char* b, size_t i, size_t end,
   return wide ? vok::leadscan::lanes::scan32(b, i, end, lanes_, mask) : scan16(b, i, end, lanes_, mask);
 }
 #endif
-
-// quiet(b, i, lead_), each block asked of the lead set once.
-bool LeadFinder::quietHere(const unsigned char* b, size_t i) {
-  const int cp = quietCharAt(b, i, lead_);
-  if (cp < 0) return cp == -2;
-  const unsigned block = static_cast<unsigned>(cp) >> 6;
-  if (((asked_[block >> 6] >> (block & 63)) & 1) == 0) {
-    quietChars_[block] = lead_.quietChars(lead_.context, block);
-    asked_[block >> 6] |= uint64_t{1} << (block & 63);
-  }
-  return ((quietChars_[block] >> (cp & 63)) & 1) != 0;
-}
 
 void LeadFinder::forget() { base_ = nullptr; }
 

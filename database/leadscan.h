@@ -81,6 +81,7 @@ class LeadFinder {
  private:
   size_t scan(bool wide, const unsigned char* b, size_t i, size_t end, uint32_t* mask) const;
   bool quietHere(const unsigned char* b, size_t i);
+  void ask(unsigned block);
 
   LeadBytes lead_;
   LeadLanes lanes_{};
