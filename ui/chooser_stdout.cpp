@@ -1,7 +1,9 @@
 // The numbered chooser on standard output: the list or the stack printed
 // one entry a line, a number read from standard input.
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "config/i18n.h"
 #include "containers/guards.h"
@@ -14,7 +16,8 @@
 
 namespace {
 
-constexpr int kStdoutDumpFlag = 2;  // the stdout-mode bit of a dump without asking
+constexpr int kStdoutDumpFlag = 2;        // the stdout-mode bit of a dump without asking
+constexpr size_t kDumpPiece = 64 * 1024;  // bytes of dumped entries written at once
 
 // A text as the numbered chooser prints it: as stored into a file or a pipe,
 // with control characters made visible on a terminal.
@@ -26,19 +29,35 @@ std::string shownOnStdout(const char* t, bool terminal) {
 // Writes the entries of a list one a line, as consolePrintf("%s\n", entry)
 // writes each. A file or a pipe gets every message of the console print as
 // the bytes it formats, so while the run collects standard output for one
-// (stdoutBuffered), the entries go into that buffer as they are, without a
-// console print's conversions for each; a console or terminal gets them
-// through the console print.
+// (stdoutBuffered), the entries go into that buffer as they are, gathered in
+// large pieces (nothing else is printed meanwhile), without a console print's
+// conversions for each; a console or terminal gets them through the console
+// print.
 void dumpEntries(nameset list, bool terminal) {
-  if (vok::terminal::stdoutBuffered()) {
-    for (unsigned i = 0; i < list->size; ++i) {
-      if (list->array[i] != nullptr) std::fputs(list->array[i], stdout);
-      std::putchar('\n');
-    }
+  if (!vok::terminal::stdoutBuffered()) {
+    for (unsigned i = 0; i < list->size; ++i)
+      consolePrintf("%s\n", shownOnStdout(list->array[i], terminal).c_str());
     return;
   }
-  for (unsigned i = 0; i < list->size; ++i)
-    consolePrintf("%s\n", shownOnStdout(list->array[i], terminal).c_str());
+  std::vector<char> piece(kDumpPiece);
+  size_t used = 0;
+  for (unsigned i = 0; i < list->size; ++i) {
+    const char* entry = list->array[i] != nullptr ? list->array[i] : "";
+    const size_t n = std::strlen(entry);
+    if (used + n + 1 > piece.size()) {
+      std::fwrite(piece.data(), 1, used, stdout);
+      used = 0;
+    }
+    if (n + 1 > piece.size()) {  // longer than a piece: written on its own
+      std::fwrite(entry, 1, n, stdout);
+      std::putchar('\n');
+      continue;
+    }
+    std::memcpy(piece.data() + used, entry, n);
+    piece[used + n] = '\n';
+    used += n + 1;
+  }
+  std::fwrite(piece.data(), 1, used, stdout);
 }
 
 }  // namespace

@@ -420,7 +420,7 @@ TEST_F(StdoutChooser, DumpPrintsTheSortedListAndAsksNothing) {
 // writes it outside one: every entry whole, its bytes unchanged, a missing
 // entry as an empty line.
 TEST_F(StdoutChooser, DumpInAnOutputSessionWritesWhatTheConsolePrintWrites) {
-  const std::string longEntry = "/" + std::string(1500, 'x');
+  const std::string longEntry = "/" + std::string(70000, 'x');  // longer than a piece of the dump
   const std::string expected = "\n/a\n/evil\x1b[2J\x07\n" + longEntry + "\n";
   for (const bool session : {false, true}) {
     list_ = listOf({"/evil\x1b[2J\x07", longEntry, "/a", "/missing"});
