@@ -156,9 +156,10 @@ TEST_F(CodePage, FastLookUpGivesTheListsOfTheDirectForm) {
                                           "photos", "photos1", "photos12", "PHOTOS12x", "phot\xA2s12",
                                           "photos1\xFD", "photos13", "ph\x99tos12", "photos12\xE9"};
   const std::vector<std::string> patterns = {
-      "src",      "SRC",      "s*c",       "lib*",   "*lib",        "?rc",         "[sl]*",   "ol",
-      "ete",      "\x99l",    "cafe",      "caf?",   "s",           "a\\*",        "foo/src", "\xE9",
-      "photos12", "PHOTOS1?", "photos12*", "photos", "ph\x99tos12", "photos12\x90"};
+      "src", "SRC", "s*c", "lib*", "*lib", "?rc", "[sl]*", "ol", "ete", "\x99l", "cafe", "caf?", "s", "a\\*",
+      "foo/src", "\xE9", "photos12", "PHOTOS1?", "photos12*", "photos", "ph\x99tos12", "photos12\x90",
+      // names whose match need not imply the path's: a final backslash, an escaped star
+      "src\\", "s\\*c", "*"};
   const dosshim::CodePageAnswers answers[] = {ioctlAnswers(850), ioctlAnswers(1252), kNoAnswer};
   dostest::TempDir dir;
   const std::string treeFile = dir / "gen.vok";
