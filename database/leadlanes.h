@@ -102,12 +102,13 @@ inline size_t scanWith(const unsigned char* b, size_t i, size_t end, const LeadL
     V lead, follow;
     if (kFolded) {
       lead = L::eq(L::orV(cur, bit), f0);
-      follow = L::orV(L::eq(L::orV(next, bit), s0), isApart<L, kHighApart>(after));
+      follow = L::eq(L::orV(next, bit), s0);
+      if (kHighApart) follow = L::orV(follow, isApart<L, kHighApart>(after));
     } else {
       lead = L::orV(L::orV(L::eq(cur, f0), L::eq(cur, f1)), L::orV(L::eq(cur, f2), L::eq(cur, f3)));
-      follow =
-          L::orV(L::orV(L::orV(L::eq(next, s0), L::eq(next, s1)), L::orV(L::eq(next, s2), L::eq(next, s3))),
-                 L::orV(isApart<L, kHighApart>(after), any));
+      follow = L::orV(
+          L::orV(L::orV(L::eq(next, s0), L::eq(next, s1)), L::orV(L::eq(next, s2), L::eq(next, s3))), any);
+      if (kHighApart) follow = L::orV(follow, isApart<L, kHighApart>(after));
     }
     const V sep = L::separators(prev);
     const V apart = eitherApart<L, kHighApart>(cur, next);
@@ -118,7 +119,8 @@ inline size_t scanWith(const unsigned char* b, size_t i, size_t end, const LeadL
       V ok = L::eq(bit, bit), unknown = L::andV(ok, L::splat(0));
       for (int k = 0; k < l.tailCount; ++k) {
         const V at = L::load(p + 2 + k), after = L::load(p + 3 + k);
-        unknown = L::orV(unknown, eitherApart<L, kHighApart>(at, after));
+        unknown =
+            L::orV(unknown, kHighApart ? eitherApart<L, kHighApart>(at, after) : isApart<L, kHighApart>(at));
         ok = L::andV(ok, L::orV(unknown, L::eq(L::orV(at, L::splat(l.tailFold[k])), L::splat(l.tail[k]))));
       }
       mask = L::mask(L::andV(sep, L::orV(apart, L::andV(led, ok))));

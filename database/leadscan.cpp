@@ -82,12 +82,15 @@ inline bool placeAfterSeparator(const unsigned char* b, size_t i, const LeadByte
   if (apart(b[i], lead) || apart(b[i + 1], lead)) return true;
   if (!among(b[i], lead.bytes, lead.count)) return false;
   if (lead.secondCount < 0) return true;
-  if (!among(b[i + 1], lead.second, lead.secondCount) && !apart(b[i + 2], lead)) return false;
+  // (A byte treated apart may change the character before it, by joining
+  // it, only where high bytes are treated apart: the others are controls.)
+  const bool joins = lead.highApart;
+  if (!among(b[i + 1], lead.second, lead.secondCount) && !(joins && apart(b[i + 2], lead))) return false;
   // The tail bytes, up to the first one that is, or is followed by, a byte
   // treated apart: from there on the characters are not known.
   for (int k = 0; k < lead.tailCount; ++k) {
     const size_t j = i + 2 + static_cast<size_t>(k);
-    if (apart(b[j], lead) || apart(b[j + 1], lead)) return true;
+    if (apart(b[j], lead) || (joins && apart(b[j + 1], lead))) return true;
     if ((b[j] | lead.tailFold[k]) != lead.tail[k]) return false;
   }
   return true;

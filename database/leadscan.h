@@ -32,9 +32,10 @@ struct LeadBytes {
   // the controls below 0x0E are).
   bool highApart = true;
   // When secondCount >= 0: what the next bytes of a component that begins
-  // with a lead byte and a second one must be while they, and the byte after
-  // each, are not treated apart: the byte at position 2 + k passes when
-  // (byte | tailFold[k]) == tail[k]. tailCount of them (at most 6).
+  // with a lead byte and a second one must be while they, and (where high
+  // bytes are treated apart) the byte after each, are not treated apart: the
+  // byte at position 2 + k passes when (byte | tailFold[k]) == tail[k].
+  // tailCount of them (at most 6).
   unsigned char tail[6] = {};
   unsigned char tailFold[6] = {};
   int tailCount = 0;
@@ -45,8 +46,8 @@ struct LeadBytes {
 // character (see quietChars), and where
 //   - b[i] or b[i + 1] is a byte the readers treat apart, or
 //   - b[i] is one of lead's bytes, and b[i + 1] one of its second bytes (any
-//     byte when secondCount is -1) or b[i + 2] a byte treated apart, and
-//     the tail bytes pass (see tail);
+//     byte when secondCount is -1) or, where high bytes are treated apart,
+//     b[i + 2] a byte treated apart, and the tail bytes pass (see tail);
 // end when there is none. b[from - 1] need not exist; b[end] to b[end + 40]
 // must be readable.
 size_t findLeadPlace(const unsigned char* b, size_t from, size_t end, const LeadBytes& lead);
