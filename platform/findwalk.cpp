@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -64,30 +65,46 @@ bool searchTakesAsItIs(const char* name) {
   return units < 260;
 }
 
+// Closes a descriptor of the listing on every way out.
+struct DescriptorGuard {
+  int fd;
+  ~DescriptorGuard() { close(fd); }
+};
+
 // Queues the sub-directories of the current directory from the host's own
 // listing, which tells each entry's type without examining it; the same
 // names in the same order as the directory search, links excluded. false
-// (nothing queued) when a name needs the search or the listing failed.
+// (nothing queued) when a name needs the search or the listing failed. The
+// entries are read in blocks straight from the directory (getdents64, as a
+// directory stream reads them), which spares the status call a stream makes
+// when it opens: a scan lists every directory it enters.
 bool listSubdirectories(nameQueue* subdirs) {
-  vok::DirGuard dir(opendir("."));
-  if (!dir) return false;
+  const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  DescriptorGuard guard{fd};
+  alignas(dirent64) static char block[32768];  // a level's listing ends before the walk descends
   nameQueue found;
-  errno = 0;
-  while (dirent* entry = readdir(dir.get())) {
-    const char* name = entry->d_name;
-    if (isDotName(name)) continue;
-    if (!searchTakesAsItIs(name)) return false;
-    bool isDir = entry->d_type == DT_DIR;
-    if (entry->d_type == DT_UNKNOWN) {
-      struct stat st;
-      isDir = fstatat(dirfd(dir.get()), name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+  for (;;) {
+    const ssize_t got = getdents64(fd, block, sizeof block);
+    if (got < 0) return false;
+    if (got == 0) break;
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(block + at);
+      at += entry->d_reclen;
+      const char* name = entry->d_name;
+      if (isDotName(name)) continue;
+      if (!searchTakesAsItIs(name)) return false;
+      bool isDir = entry->d_type == DT_DIR;
+      if (entry->d_type == DT_UNKNOWN) {
+        struct stat st;
+        isDir = fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+      }
+      if (isDir) nameQueuePut(&found, name);
     }
-    if (isDir) nameQueuePut(&found, name);
-    errno = 0;
   }
-  if (errno != 0) return false;
   subdirs->head = found.head;
   subdirs->tail = found.tail;
+  subdirs->tooLong += found.tooLong;
   found.head = nullptr;
   return true;
 }

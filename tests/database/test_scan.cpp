@@ -565,6 +565,35 @@ TEST_F(ScanTest, HostListingGivesWhatTheDirectorySearchGives) {
   EXPECT_EQ(got.find("loop"), std::string::npos);
 }
 
+// A directory whose entries fill many of the listing's blocks, in an order
+// of names the host hashes as it likes, lists what the search lists.
+TEST_F(ScanTest, HostListingOfAHugeDirectoryGivesWhatTheDirectorySearchGives) {
+  std::vector<std::string> dirs;
+  for (int i = 0; i < 3000; ++i) {
+    std::string name = std::to_string(i * 7919 % 3000) + std::string(static_cast<size_t>(i % 24), 'n');
+    if (i % 3 == 0) {
+      writeFile(tree / ("f" + name), "x");
+    } else {
+      dirs.push_back("big/" + name + (i % 10 == 1 ? "/below" : ""));
+    }
+  }
+  makeDirs(tree, dirs);
+  std::string treeFile = data / "t.vok";
+
+  scan(tree.path(), &treeFile);
+  std::string got = readFile(treeFile);
+  {
+    ReferenceWalk on;
+    scan(tree.path(), &treeFile);
+  }
+  EXPECT_EQ(got, readFile(treeFile));
+  const auto below = std::count_if(
+      dirs.begin(), dirs.end(), [](const std::string& d) { return d.find("/below") != std::string::npos; });
+  if (DD_MAXPATH > 255) {  // the 16-bit edition's paths hold fewer names
+    EXPECT_EQ(splitLines(got.substr(kMark.size())).size(), 2 + dirs.size() + static_cast<size_t>(below));
+  }
+}
+
 #if defined(VOK_UNICODE)
 TEST_F(ScanTest, ServerWithoutSharesLeavesTheTreeFileUntouched) {
   vok::testing::NoHostShares noHostShares;  // "//srv" has none on any machine
