@@ -134,6 +134,17 @@ inline size_t scanWith(const unsigned char* b, size_t i, size_t end, const LeadL
   return end;
 }
 
+// scanWith for the lead set's kind: high bytes apart or not, letters folded or not.
+template <class L>
+inline size_t scanLanes(const unsigned char* b, size_t i, size_t end, const LeadLanes& l, uint32_t* found) {
+  const bool folded = l.firstFolded != 0;
+  if (l.highApart)
+    return folded ? scanWith<L, true, true>(b, i, end, l, found)
+                  : scanWith<L, true, false>(b, i, end, l, found);
+  return folded ? scanWith<L, false, true>(b, i, end, l, found)
+                : scanWith<L, false, false>(b, i, end, l, found);
+}
+
 }  // namespace
 
 // The 32-lane loop (the unit compiled for AVX2); only called where the

@@ -130,14 +130,7 @@ LeadLanes lanesOf(const LeadBytes& lead) {
 
 // The 16-lane loop for a lead set.
 size_t scan16(const unsigned char* b, size_t i, size_t end, const LeadLanes& l, uint32_t* found) {
-  using vok::leadscan::lanes::Lanes16;
-  using vok::leadscan::lanes::scanWith;
-  const bool folded = l.firstFolded != 0;
-  if (l.highApart)
-    return folded ? scanWith<Lanes16, true, true>(b, i, end, l, found)
-                  : scanWith<Lanes16, true, false>(b, i, end, l, found);
-  return folded ? scanWith<Lanes16, false, true>(b, i, end, l, found)
-                : scanWith<Lanes16, false, false>(b, i, end, l, found);
+  return vok::leadscan::lanes::scanLanes<vok::leadscan::lanes::Lanes16>(b, i, end, l, found);
 }
 
 bool narrowOnly = false;  // for the tests: the 16-lane loop even where AVX2 is there

@@ -183,38 +183,40 @@ def composition_seconds():
     return seconds
 
 
-def nfkc_stable_bits():
-    """Bit u is set when unit u stays itself under NFKC wherever it stands: its
-    NFKC form is itself, its combining class is 0 and nothing composes with it
-    as the second of a pair. A text made of such units alone is its own NFKC.
+def bmp_bits(holds):
+    """The words of a bit per BMP unit: bit u set when holds(character) does.
     Unassigned code points and surrogates are left out: a later Unicode may
     make a mark of an unassigned one."""
-    seconds = composition_seconds()
     words = [0] * (STABLE_SIZE // 64)
     for u in range(STABLE_SIZE):
         ch = chr(u)
-        if unicodedata.category(ch) in ("Cn", "Cs"):
-            continue
-        if unicodedata.normalize("NFKC", ch) == ch and unicodedata.combining(ch) == 0 and u not in seconds:
+        if unicodedata.category(ch) not in ("Cn", "Cs") and holds(ch):
             words[u // 64] |= 1 << (u % 64)
     return words
+
+
+def nfkc_stable_bits():
+    """Bit u is set when unit u stays itself under NFKC wherever it stands: its
+    NFKC form is itself, its combining class is 0 and nothing composes with it
+    as the second of a pair. A text made of such units alone is its own NFKC."""
+    seconds = composition_seconds()
+    return bmp_bits(
+        lambda ch: unicodedata.normalize("NFKC", ch) == ch and unicodedata.combining(ch) == 0
+        and ord(ch) not in seconds
+    )
 
 
 def nfkc_settling_bits():
     """Bit u is set when the first character of unit u's NFKD form is a starter
     that nothing composes with as the second of a pair: such a character
-    leaves the NFKC form of the text before it what it is alone. Unassigned
-    code points and surrogates are left out."""
+    leaves the NFKC form of the text before it what it is alone."""
     seconds = composition_seconds()
-    words = [0] * (STABLE_SIZE // 64)
-    for u in range(STABLE_SIZE):
-        ch = chr(u)
-        if unicodedata.category(ch) in ("Cn", "Cs"):
-            continue
+
+    def settles(ch):
         first = unicodedata.normalize("NFKD", ch)[0]
-        if unicodedata.combining(first) == 0 and ord(first) not in seconds:
-            words[u // 64] |= 1 << (u % 64)
-    return words
+        return unicodedata.combining(first) == 0 and ord(first) not in seconds
+
+    return bmp_bits(settles)
 
 
 def emit_bits(name, words):
