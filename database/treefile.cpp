@@ -181,6 +181,57 @@ class CaselessIndex {
   size_t used_ = 0;
 };
 
+// The ban and filter tests of a search's candidates, with the lists' patterns
+// made ready on first use: the ban test's patterns below each entry made
+// once, and the bytes lowered through a table asked of tolower once. They give
+// firstBanHitOrNone(path, banned) != -1 and rejectedByFilters(path, filters).
+class CandidateTests {
+ public:
+  CandidateTests(nameset banned, nameset filters) : banned_(banned), filters_(filters) {}
+
+  bool banned(const char* path) {
+    if (banned_ == nullptr) return false;
+    if (!ready_) prepare();
+    for (const Ban& b : bans_) {
+      if (wildcardMatchNoCase(path, b.entry, fold_) || wildcardMatchNoCase(path, b.below.c_str(), fold_))
+        return true;
+    }
+    return false;
+  }
+
+  bool filteredOut(const char* path) {
+    if (namesetIsEmpty(filters_)) return false;
+    if (!ready_) prepare();
+    for (const char* f : filterEntries_) {
+      if (wildcardMatchNoCase(path, f, fold_)) return false;
+    }
+    return true;
+  }
+
+ private:
+  struct Ban {
+    const char* entry;
+    std::string below;  // the entry and "/*"
+  };
+
+  void prepare() {
+    ready_ = true;
+    for (unsigned i = 0; i < namesetCount(banned_); ++i) {
+      if (const char* e = namesetAt(i, banned_)) bans_.push_back({e, std::string(e) + "/*"});
+    }
+    for (unsigned i = 0; i < namesetCount(filters_); ++i) {
+      if (const char* f = namesetAt(i, filters_)) filterEntries_.push_back(f);
+    }
+  }
+
+  nameset banned_;
+  nameset filters_;
+  bool ready_ = false;
+  std::vector<Ban> bans_;
+  std::vector<const char*> filterEntries_;
+  ByteFold fold_;
+};
+
 #if defined(VOK_UNICODE)
 // One pattern of a look-up, ready to be matched against many texts: its NFKC
 // form is made once, so that a line is only converted and normalised itself,
@@ -792,10 +843,10 @@ class TreeFileSearch {
       memcpy(joined + prefix_.size(), line, length + 1);
       entry = joined;
     }
-    if (firstBanHitOrNone(entry, banned_) != -1) return;
+    if (referencePath ? firstBanHitOrNone(entry, banned_) != -1 : tests_.banned(entry)) return;
     const size_t hash = referencePath ? 0 : index.hash(entry);
     if (referencePath ? listHasNoCase(entry, target) != 0 : index.contains(entry, hash)) return;
-    if (rejectedByFilters(entry, filters_)) return;
+    if (referencePath ? rejectedByFilters(entry, filters_) != 0 : tests_.filteredOut(entry)) return;
     text copy = textNew(entry);
     addToNamesetArray(copy, target);
     index.add(hash);
@@ -817,6 +868,7 @@ class TreeFileSearch {
   // empty).
   const bool pathFollowsName_ = pathFollowsName(path_.source(), name_.source(), 1) != 0;
   const bool pathFollowsWildName_ = pathFollowsName(path_.source(), wildName_.source(), 0) != 0;
+  CandidateTests tests_{banned_, filters_};
 };
 
 // Every line of a byte tree file.

@@ -35,13 +35,32 @@ constexpr int kNoMatch = 0;
 constexpr int kMatch = 1;
 constexpr int kAbort = 2;  // text ran out at a star: no later start can match either
 
-// Keys of recmatch: bytes compared directly, lowered under ignore case.
-struct ByteKeys {
+// How the byte keys lower bytes: tolower at every comparison under ignore
+// case...
+struct CalledByteLowering {
   bool ignoreCase;
 
   unsigned lower(unsigned c) const {
     return ignoreCase ? static_cast<unsigned char>(std::tolower(static_cast<int>(c))) : c;
   }
+  bool exact() const { return !ignoreCase; }
+};
+
+// ... or, under ignore case, through tolower's answers asked once (a ByteFold).
+struct TableByteLowering {
+  const unsigned char* lowered;
+
+  unsigned lower(unsigned c) const { return lowered[c]; }
+  bool exact() const { return false; }
+};
+
+// Keys of recmatch: bytes compared directly, lowered under ignore case.
+template <class Lowering>
+struct ByteKeysOf : Lowering {
+  explicit ByteKeysOf(const Lowering& l) : Lowering(l) {}
+  using Lowering::exact;
+  using Lowering::lower;
+
   // What a set compares its candidates with: the text character's key, and the
   // candidate value that is sure to equal it (used to skip walking a range).
   struct Probe {
@@ -56,8 +75,7 @@ struct ByteKeys {
   };
   Literal literal(unsigned p) const { return {lower(p)}; }
   bool holds(const Literal& p, unsigned c) const { return p.key == lower(c); }
-  // True when a key is the value itself, so that a range test alone decides.
-  bool exact() const { return !ignoreCase; }
+  // exact(): true when a key is the value itself, so that a range test alone decides.
 };
 
 // Keys of the folded byte matcher: bytes through a 256-entry code-page table.
@@ -210,7 +228,20 @@ int matchFrom(const Unit* p, const Text* t, const Keys& keys) {
 // Byte matcher: 1, 0 or 2.
 int recmatch(const unsigned char* pattern, const unsigned char* text, int ignoreCase) {
   if (pattern == nullptr || text == nullptr) return kNoMatch;
-  return matchFrom(pattern, text, ByteKeys{ignoreCase != 0});
+  return matchFrom(pattern, text, ByteKeysOf<CalledByteLowering>(CalledByteLowering{ignoreCase != 0}));
+}
+
+// Every byte as tolower gives it now.
+ByteFold::ByteFold() {
+  for (int c = 0; c < 256; ++c) lowered[c] = static_cast<unsigned char>(std::tolower(c));
+}
+
+// wildcardMatch(text, pattern, 1) through a fold made beforehand.
+int wildcardMatchNoCase(const char* text, const char* pattern, const ByteFold& fold) {
+  if (pattern == nullptr || text == nullptr) return 0;
+  return matchFrom(reinterpret_cast<const unsigned char*>(pattern),
+                   reinterpret_cast<const unsigned char*>(text),
+                   ByteKeysOf<TableByteLowering>(TableByteLowering{fold.lowered})) == kMatch;
 }
 
 // Byte matcher with the text first, giving 1 for a match and 0 otherwise.

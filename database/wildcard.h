@@ -11,6 +11,16 @@
 int recmatch(const unsigned char* pattern, const unsigned char* text, int ignoreCase);
 int wildcardMatch(const char* text, const char* pattern, int ignoreCase);
 int hasWildcardChars(const char* pattern);
+
+// The bytes as the byte matcher lowers them under ignore case (tolower in
+// the locale of the moment), asked once for patterns matched against many
+// texts; and wildcardMatch(text, pattern, 1) through them, which gives the
+// same results while the locale stays.
+struct ByteFold {
+  ByteFold();
+  unsigned char lowered[256];
+};
+int wildcardMatchNoCase(const char* text, const char* pattern, const ByteFold& fold);
 int wildcardMatchFoldedCore(const unsigned char* pattern, const unsigned char* text, int ignoreCase,
                             const unsigned char* table);
 int wildcardMatchFolded(const char* text, const char* pattern, int ignoreCase, int ignoreDiacritics);
