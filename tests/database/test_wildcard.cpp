@@ -126,6 +126,9 @@ TEST(WildcardGrammar, AllCoresAgreeOnTheTable) {
     const std::string p = c.pattern, t = c.text;
     EXPECT_EQ(recmatch(bytes(p), bytes(t), c.ignoreCase), c.result);
     EXPECT_EQ(wildcardMatch(c.text, c.pattern, c.ignoreCase), c.result == 1 ? 1 : 0);
+    if (c.ignoreCase) {
+      EXPECT_EQ(wildcardMatchNoCase(c.text, c.pattern, ByteFold()), c.result == 1 ? 1 : 0);
+    }
     for (const unsigned char* table : byteTables) {
       EXPECT_EQ(wildcardMatchFoldedCore(bytes(p), bytes(t), c.ignoreCase, table), c.result);
     }
@@ -720,6 +723,27 @@ TEST(MatchUnicode, QuickRoadsEqualGeneralRoadOnAnyBytes) {
   const std::vector<std::string> patterns = generated(pieces, 120, 4, 2024),
                                  texts = generated(pieces, 60, 6, 7);
   for (const Road road : {matchUnicode, matchPrepared}) expectGeneralRoadResults(road, patterns, texts);
+}
+
+// The byte matcher through a fold made once gives wildcardMatch's results
+// under ignore case, over mixed-case patterns with sets, ranges and escapes
+// and texts with high bytes, in both locales.
+TEST(WildcardGrammar, FoldMadeOnceEqualsTheByteMatcher) {
+  const std::vector<std::string> pieces = {"a", "A", "z", "Z", "i",  "I",    "_",    "/",    "*",   "?",
+                                           "[", "]", "!", "-", "\\", "\xc3", "\xa9", "\xc9", "\xff"};
+  const std::vector<std::string> patterns = generated(pieces, 300, 6, 4711),
+                                 texts = generated(pieces, 80, 8, 1174);
+  for (const char* name : {"C", "C.UTF-8"}) {
+    LocaleScope locale(name);
+    ASSERT_TRUE(locale.ok()) << name;
+    const ByteFold fold;
+    for (const std::string& p : patterns)
+      for (const std::string& t : texts)
+        ASSERT_EQ(wildcardMatchNoCase(t.c_str(), p.c_str(), fold), wildcardMatch(t.c_str(), p.c_str(), 1))
+            << name << " pattern '" << p << "' text '" << t << "'";
+  }
+  EXPECT_EQ(wildcardMatchNoCase(nullptr, "*", ByteFold()), 0);
+  EXPECT_EQ(wildcardMatchNoCase("a", nullptr, ByteFold()), 0);
 }
 
 // A fold made once gives the general road's results in the locale it was
