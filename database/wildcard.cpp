@@ -470,26 +470,17 @@ long nfkcFirstUnitOf(char32_t cp) {
 }
 
 // Whether a character (not NUL) settles the NFKC form of the text before it:
-// a stable unit does, and so does any character whose NFKD form begins with
-// one, such as a fullwidth letter or a ligature. (That unit is a starter,
-// which no mark after it reorders across and which no composition takes as
-// its second character; what follows it composes with it or later starters.)
-// The library's answers for the others are kept in a small table.
+// one whose NFKD form begins with a starter that no composition takes as its
+// second character, such as a stable unit, a fullwidth letter or a ligature
+// (no mark after that starter reorders across it, and what follows it
+// composes with it or later starters). The BMP's answers are a table; the
+// library is asked for a character beyond it.
 bool settlesTextBefore(char32_t cp) {
-  if (nfkcStableUnit(cp)) return true;
-  struct Slot {
-    char32_t cp;  // 0: empty
-    bool settles;
-  };
-  static Slot slots[256];
-  Slot& slot = slots[cp & 255];
-  if (slot.cp == cp) return slot.settles;
+  if (cp < static_cast<char32_t>(kNfkcStableSize)) return ((nfkcSettlingBits[cp >> 6] >> (cp & 63)) & 1) != 0;
   const long first = firstUnitOfForm(cp, UNINORM_NFKD);
-  if (first < 0) return false;  // not asked again: the library failed
   // (A surrogate begins a character outside the BMP, none of which is stable.)
-  slot = {cp, !vok::utf::isSurrogate(static_cast<char32_t>(first)) &&
-                  nfkcStableUnit(static_cast<unsigned>(first))};
-  return slot.settles;
+  return first >= 0 && !vok::utf::isSurrogate(static_cast<char32_t>(first)) &&
+         nfkcStableUnit(static_cast<unsigned>(first));
 }
 
 // Whether a normalisation may be skipped for a text that is already in NFKC.
