@@ -260,21 +260,16 @@ class LinePattern {
   // Whether mayMatch can be false at all: the pattern begins with an ordinary character.
   bool hasLead() const { return prefix_ > 0; }
 
-  // Whether mayMatch may be true for a text whose first two bytes are ASCII
-  // and whose first byte is c (an ASCII byte).
-  bool asciiLead(unsigned char c) const { return prefix_ == 0 || ok_[0][c]; }
-
-  // Whether mayMatch tests a second character, and may be true for a text
-  // whose first three bytes are ASCII and whose second byte is c. (Every
-  // ASCII character is its own NFKC form wherever it stands, so such a text's
-  // form begins with these three bytes; asciiSecondHolds checks the tables.)
-  bool hasSecond() const { return prefix_ >= 2 && asciiSecondHolds(); }
-  bool asciiSecond(unsigned char c) const { return prefix_ < 2 || ok_[1][c]; }
-
-  // The same for the character at pos (2 to 7), for a text whose first
-  // pos + 2 bytes are ASCII.
-  bool hasAt(int pos) const { return prefix_ > pos && asciiSecondHolds(); }
+  // Whether mayMatch may be true for a text whose first pos + 2 bytes are
+  // ASCII and whose byte at pos (0 to 7) is c, an ASCII byte. (Every ASCII
+  // character is its own NFKC form wherever it stands, so such a text's form
+  // begins with these bytes; asciiSecondHolds checks the tables.)
   bool asciiAt(int pos, unsigned char c) const { return prefix_ <= pos || ok_[pos][c]; }
+
+  // Whether mayMatch tests a second character, and one at pos (2 to 7), for
+  // such a text.
+  bool hasSecond() const { return hasAt(1); }
+  bool hasAt(int pos) const { return prefix_ > pos && asciiSecondHolds(); }
 
   // The characters of the given block of 64 code points (U+0080 to U+FFFF)
   // for which mayMatch is false for every text that begins with the
@@ -425,22 +420,18 @@ class LinePattern {
 
   bool hasLead() const { return prefix_ > 0; }
 
-  // Whether mayMatch may be true for a text whose first byte is c.
-  bool asciiLead(unsigned char c) const { return prefix_ == 0 || ok_[0][c]; }
+  // Whether mayMatch may be true for a text whose byte at pos (0 to 7) is c.
+  bool asciiAt(int pos, unsigned char c) const { return prefix_ <= pos || ok_[pos][c]; }
 
-  // Whether mayMatch tests the second byte, and may be true when it is c.
+  // Whether mayMatch tests the second byte; and the byte at pos (2 to 7),
+  // which must not be one above 0x7F (the skip compares no such byte there).
   bool hasSecond() const { return prefix_ >= 2; }
-  bool asciiSecond(unsigned char c) const { return prefix_ < 2 || ok_[1][c]; }
-
-  // The same for the byte at pos (2 to 7), which must not be one above 0x7F
-  // (the skip compares no such byte there).
   bool hasAt(int pos) const {
     if (prefix_ <= pos) return false;
     for (int c = 0x80; c < 256; ++c)
       if (ok_[pos][c]) return false;
     return true;
   }
-  bool asciiAt(int pos, unsigned char c) const { return prefix_ <= pos || ok_[pos][c]; }
 
   // The characters of the block of 64 code points for which mayMatch is
   // false for every text that begins with the first byte of their UTF-8
@@ -757,11 +748,11 @@ class TreeFileSearch {
     const bool second = (!perfectTest_ || name_.hasSecond()) && wildName_.hasSecond();
     for (int c = 1; c < 0x80; ++c) {
       const unsigned char u = static_cast<unsigned char>(c);
-      if ((perfectTest_ && name_.asciiLead(u)) || wildName_.asciiLead(u)) {
+      if (takesAscii(0, u)) {
         if (lead.count == 4) return false;
         lead.bytes[lead.count++] = u;
       }
-      if (second && ((perfectTest_ && name_.asciiSecond(u)) || wildName_.asciiSecond(u))) {
+      if (second && takesAscii(1, u)) {
         if (lead.secondCount == 4) return false;
         lead.second[lead.secondCount++] = u;
       }
@@ -777,6 +768,12 @@ class TreeFileSearch {
     return true;
   }
 
+  // Whether a candidate's last component may hold the ASCII byte u at pos
+  // while its bytes up to pos + 1 are ASCII.
+  bool takesAscii(int pos, unsigned char u) const {
+    return (perfectTest_ && name_.asciiAt(pos, u)) || wildName_.asciiAt(pos, u);
+  }
+
   // The tail of the lead set: for each position from 2 on, as long as the
   // ASCII bytes a candidate may have there are one byte or one letter in its
   // two cases.
@@ -788,7 +785,7 @@ class TreeFileSearch {
       int n = 0;
       for (int c = 1; c < 0x80; ++c) {
         const unsigned char u = static_cast<unsigned char>(c);
-        if (!(perfectTest_ && name_.asciiAt(pos, u)) && !wildName_.asciiAt(pos, u)) continue;
+        if (!takesAscii(pos, u)) continue;
         if (n == 2) return;
         taken[n++] = u;
       }
