@@ -9,6 +9,7 @@ user runs them: the caller's environment, with HOME pointing at a home of
 the benchmark's own (where the default tree file lives), and no VOK*
 variable.
 """
+import argparse
 import json
 import os
 import re
@@ -32,6 +33,28 @@ def build(build_dir):
     subprocess.run(["cmake", "--build", build_dir, "-j6", "--target"] + targets, check=True,
                    stdout=subprocess.DEVNULL)
     return {e: os.path.join(build_dir, p) for e, p in EDITIONS.items()}
+
+
+def program_arguments(runs):
+    """The options of the benchmarks that time the programs: the build, the
+    corpus, the rounds and runs, and a folder of earlier programs to time in
+    the same rounds (--baseline)."""
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--build", default=os.path.join(ROOT, "build-bench"))
+    ap.add_argument("--corpus-dir", default="/tmp/vok-bench-corpus")
+    ap.add_argument("--rounds", type=int, default=5)
+    ap.add_argument("--runs", type=int, default=runs)
+    ap.add_argument("--baseline", help="directory of earlier programs timed in the same rounds")
+    return ap
+
+
+def programs_of(a):
+    """The programs the options name by edition: the build's, and the baseline's beside them."""
+    programs = build(a.build)
+    if a.baseline:
+        for edition, path in list(programs.items()):
+            programs[edition + " (baseline)"] = os.path.join(a.baseline, os.path.basename(path))
+    return programs
 
 
 def user_environment(home):

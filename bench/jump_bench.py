@@ -12,30 +12,21 @@ that a change is measured against what it replaces under the same load.
 
 Goals: the jump at most 0.5 times zoxide; -V at most 2 times /bin/true.
 """
-import argparse
 import os
 import subprocess
 import sys
 import tempfile
 
-from benchlib import build, corpus_tree, medians, q, user_environment, ROOT
+from benchlib import program_arguments, programs_of, corpus_tree, medians, q, user_environment
 
 NAME = "vokbenchtarget"
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--build", default=os.path.join(ROOT, "build-bench"))
-    ap.add_argument("--corpus-dir", default="/tmp/vok-bench-corpus")
-    ap.add_argument("--rounds", type=int, default=5)
-    ap.add_argument("--runs", type=int, default=20)
-    ap.add_argument("--baseline", help="directory of earlier programs timed in the same rounds")
+    ap = program_arguments(20)
     a = ap.parse_args()
 
-    programs = build(a.build)
-    if a.baseline:
-        for edition, path in list(programs.items()):
-            programs[edition + " (baseline)"] = os.path.join(a.baseline, os.path.basename(path))
+    programs = programs_of(a)
     tree = corpus_tree(a.corpus_dir, 9999, 0)
     target = os.path.join(tree, NAME)
     os.makedirs(target, exist_ok=True)

@@ -6,19 +6,18 @@ through a pipe: with /dev/null as output GNU grep stops at the first match),
 in one session; and the largest resident set of each look-up over that file,
 over a tenth of it, and with few and many matches.
 
-  bench/lookup_run_bench.py [--build DIR] [--corpus-dir DIR] [--lines N] [--rounds R] [--runs N]
+  bench/lookup_run_bench.py [--build DIR] [--corpus-dir DIR] [--lines N] [--rounds R] [--runs N] [--baseline DIR]
 
 Goals: few matches at most 0.5 times grep; many matches and a wildcard at
 most 0.8; a rare non-ASCII name at most 1.5; -I at most 10 % above the same
 look-up without it.
 """
-import argparse
 import os
 import shutil
 import sys
 import tempfile
 
-from benchlib import build, corpus_treefile, max_rss_kb, medians, q, user_environment, ROOT
+from benchlib import program_arguments, programs_of, corpus_treefile, max_rss_kb, medians, q, user_environment
 
 # (what, vok's words, grep's word, goal as a ratio to grep)
 CASES = [
@@ -30,15 +29,11 @@ CASES = [
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--build", default=os.path.join(ROOT, "build-bench"))
-    ap.add_argument("--corpus-dir", default="/tmp/vok-bench-corpus")
+    ap = program_arguments(5)
     ap.add_argument("--lines", type=int, default=1_000_000)
-    ap.add_argument("--rounds", type=int, default=5)
-    ap.add_argument("--runs", type=int, default=5)
     a = ap.parse_args()
 
-    programs = build(a.build)
+    programs = programs_of(a)
     big = corpus_treefile(a.corpus_dir, a.lines)
     small = corpus_treefile(a.corpus_dir, max(1, a.lines // 10))
     with tempfile.TemporaryDirectory(prefix="vok-lookup-bench-") as home, \

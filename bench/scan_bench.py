@@ -13,13 +13,12 @@ the DOS walk takes a directory's entries in another order). Goal: at most 0.8 ti
 --baseline DIR times the programs of another build (DIR holding vok-win32
 and vok-dos32-bash, say copies made before a change) in the same rounds.
 """
-import argparse
 import os
 import subprocess
 import sys
 import tempfile
 
-from benchlib import build, corpus_tree, medians, q, user_environment, ROOT
+from benchlib import program_arguments, programs_of, corpus_tree, medians, q, user_environment
 
 
 def run(command, env, cwd):
@@ -27,19 +26,11 @@ def run(command, env, cwd):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--build", default=os.path.join(ROOT, "build-bench"))
-    ap.add_argument("--corpus-dir", default="/tmp/vok-bench-corpus")
+    ap = program_arguments(3)
     ap.add_argument("--dirs", default="10000,100000")
-    ap.add_argument("--rounds", type=int, default=5)
-    ap.add_argument("--runs", type=int, default=3)
-    ap.add_argument("--baseline", help="directory of earlier programs timed in the same rounds")
     a = ap.parse_args()
 
-    programs = build(a.build)
-    if a.baseline:
-        for edition, path in list(programs.items()):
-            programs[edition + " (baseline)"] = os.path.join(a.baseline, os.path.basename(path))
+    programs = programs_of(a)
     ratios = {}
     with tempfile.TemporaryDirectory(prefix="vok-scan-bench-") as home:
         env = user_environment(home)
